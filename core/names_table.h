@@ -1,0 +1,99 @@
+// Interning tables: each distinct key gets a dense index, handed out from 0 in
+// insertion order and never reused. Lookup is one hash probe; turning an index
+// back into its key is a vector access.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace zeb {
+
+// Result of an insert or a find: the key's index and whether it was inserted
+// (for insert) or found (for find).
+struct NameLookup {
+    uint64_t index = 0;
+    bool ok = false;
+};
+
+// Generic interning table. Keys are kept in a deque so that references to them
+// stay valid while the table grows; the hash index refers to those keys.
+template <class Key, class Hash = std::hash<Key>, class Eq = std::equal_to<Key>>
+class NAMES_TABLE {
+public:
+    NameLookup insert(const Key& key) {
+        auto [it, inserted] = map_.try_emplace(key, nextIndex_);
+        if (inserted) {
+            entries_.push_back(&it->first);
+            ++nextIndex_;
+        }
+        return {it->second, inserted};
+    }
+
+    NameLookup find(const Key& key) const {
+        auto it = map_.find(key);
+        if (it == map_.end()) return {0, false};
+        return {it->second, true};
+    }
+
+    const Key& operator[](uint64_t index) const { return *entries_[index]; }
+    uint64_t size() const { return nextIndex_; }
+    uint64_t nextIndex() const { return nextIndex_; }
+
+private:
+    std::unordered_map<Key, uint64_t, Hash, Eq> map_;  // node-based: keys never move
+    std::vector<const Key*> entries_;
+    uint64_t nextIndex_ = 0;
+};
+
+// Text-keyed table. A key ends at its first NUL byte, as C texts do.
+class TEXT_TABLE {
+public:
+    NameLookup insert(std::string_view key) {
+        key = clip(key);
+        auto it = map_.find(key);
+        if (it != map_.end()) return {it->second, false};
+        texts_.emplace_back(key);
+        uint64_t index = nextIndex_++;
+        map_.emplace(texts_.back(), index);
+        entries_.push_back(&texts_.back());
+        return {index, true};
+    }
+
+    NameLookup find(std::string_view key) const {
+        auto it = map_.find(clip(key));
+        if (it == map_.end()) return {0, false};
+        return {it->second, true};
+    }
+
+    // Enters key as a second name of an existing index and makes it that
+    // index's name (used when internal predicates are renamed).
+    void rename(uint64_t index, std::string_view key) {
+        key = clip(key);
+        texts_.emplace_back(key);
+        map_.insert_or_assign(std::string_view(texts_.back()), index);
+        entries_[index] = &texts_.back();
+    }
+
+    const std::string& operator[](uint64_t index) const { return *entries_[index]; }
+    uint64_t size() const { return nextIndex_; }
+    uint64_t nextIndex() const { return nextIndex_; }
+
+private:
+    static std::string_view clip(std::string_view key) {
+        auto nul = key.find('\0');
+        return nul == std::string_view::npos ? key : key.substr(0, nul);
+    }
+
+    std::deque<std::string> texts_;
+    std::unordered_map<std::string_view, uint64_t> map_;
+    std::vector<const std::string*> entries_;
+    uint64_t nextIndex_ = 0;
+};
+
+}  // namespace zeb

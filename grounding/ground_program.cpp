@@ -1,0 +1,138 @@
+// The ground atom table, ground records and atom sets.
+#include "grounding/ground_program.h"
+
+#include "core/print.h"
+#include "driver/errors.h"
+
+namespace zeb {
+
+uint64_t indexTermHash(const TERM& t) {
+    switch (t.type) {
+        case TERM_CONSTANT: return t.value;
+        case TERM_INTEGER: return ~t.value;
+        case TERM_COMPLEX: return t.value + 0x7fffffffffffffffull;
+        default: return 0;
+    }
+}
+
+static inline uint64_t mix(uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    return h;
+}
+
+// Mixes the predicate index and every argument so that atoms of one predicate
+// that differ in any argument spread over the table.
+uint64_t groundAtomHash(const ATOM& a) {
+    uint64_t h = mix(a.predicate + 0x9E3779B97F4A7C15ull);
+    if (!a.aggregate)
+        for (const TERM& t : a.args) h = mix(h ^ (indexTermHash(t) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2)));
+    return h;
+}
+
+int64_t GROUND_ATOM_TABLE_TYPE::find(const ATOM& atom) const {
+    if (slots_.empty()) return -1;
+    uint64_t h = groundAtomHash(atom);
+    size_t mask = slots_.size() - 1;
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+        uint32_t s = slots_[i];
+        if (s == 0) return -1;
+        if (hashes_[s - 1] == h && ATOM::compare(atoms_[s - 1], atom) == 0) return s - 1;
+    }
+}
+
+void GROUND_ATOM_TABLE_TYPE::grow() {
+    std::vector<uint32_t> slots(slots_.empty() ? 1024 : slots_.size() * 2, 0);
+    size_t mask = slots.size() - 1;
+    for (uint32_t id = 0; id < atoms_.size(); ++id) {
+        size_t i = hashes_[id] & mask;
+        while (slots[i] != 0) i = (i + 1) & mask;
+        slots[i] = id + 1;
+    }
+    slots_.swap(slots);
+}
+
+uint32_t GROUND_ATOM_TABLE_TYPE::intern(const ATOM& atom) {
+    if ((atoms_.size() + 1) * 2 > slots_.size()) grow();
+    uint64_t h = groundAtomHash(atom);
+    size_t mask = slots_.size() - 1;
+    size_t i = h & mask;
+    for (;; i = (i + 1) & mask) {
+        uint32_t s = slots_[i];
+        if (s == 0) break;
+        if (hashes_[s - 1] == h && ATOM::compare(atoms_[s - 1], atom) == 0) return s - 1;
+    }
+    if (groundAtomTableFrozen) internalError("freeze violation");
+    uint32_t id = static_cast<uint32_t>(atoms_.size());
+    atoms_.push_back(atom);
+    hashes_.push_back(h);
+    slots_[i] = id + 1;
+    return id;
+}
+
+void GROUND_CONJUNCTION::recompute() {
+    negativeStart = literals.size();
+    for (size_t i = 0; i < literals.size(); ++i)
+        if (literals[i].negated) {
+            negativeStart = i;
+            break;
+        }
+}
+
+GROUND_RULE::GROUND_RULE(const GROUND_RULE& o)
+    : head(o.head ? std::make_unique<std::vector<uint32_t>>(*o.head) : nullptr),
+      body(o.body ? std::make_unique<GROUND_CONJUNCTION>(*o.body) : nullptr),
+      supportWaiting(o.supportWaiting),
+      inCheck(false),
+      noCheck(true),
+      state(o.state),
+      openHead(o.openHead),
+      openPositive(o.openPositive),
+      openNegative(o.openNegative),
+      mustHead(o.mustHead),
+      mustPositive(o.mustPositive),
+      supportedHead(o.supportedHead),
+      pendingAggregates(o.pendingAggregates),
+      substitution(o.substitution ? std::make_unique<std::vector<TERM>>(*o.substitution) : nullptr) {}
+
+GROUND_RULE& GROUND_RULE::operator=(const GROUND_RULE& o) {
+    if (this != &o) *this = GROUND_RULE(o);
+    return *this;
+}
+
+bool PREDICATE_ATOM_SETS::insert(const ATOM& atom) {
+    if (sets_.size() < PREDICATE_TABLE.size()) sets_.resize(PREDICATE_TABLE.size());
+    if (atom.predicate >= sets_.size()) sets_.resize(atom.predicate + 1);
+    return sets_[atom.predicate].insert(atom).second;
+}
+
+bool PREDICATE_ATOM_SETS::contains(const ATOM& atom) const {
+    return atom.predicate < sets_.size() && sets_[atom.predicate].count(atom) != 0;
+}
+
+void PREDICATE_ATOM_SETS::erase(const ATOM& atom) {
+    if (atom.predicate < sets_.size()) sets_[atom.predicate].erase(atom);
+}
+
+void PREDICATE_ATOM_SETS::clear() {
+    for (auto& s : sets_) s.clear();
+}
+
+size_t PREDICATE_ATOM_SETS::atomCount() const {
+    size_t n = 0;
+    for (const auto& s : sets_) n += s.size();
+    return n;
+}
+
+void PREDICATE_ATOM_SETS::appendAtomNames(std::vector<std::string>& out) const {
+    for (const auto& s : sets_)
+        for (const ATOM& a : s) out.push_back(toStringForFacts(a));
+}
+
+bool PARTIAL_INTERPRETATION::isTrue(const LITERAL& l) const {
+    if (!l.negated) return truePart.contains(l.atom);
+    return !truePart.contains(l.atom) && !undefinedPart.contains(l.atom);
+}
+
+}  // namespace zeb

@@ -1,0 +1,134 @@
+// The ground atom table, the records of the ground program and the sets of
+// ground atoms per predicate (input facts, interpretations).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/atom.h"
+#include "core/term.h"
+
+namespace zeb {
+
+uint64_t indexTermHash(const TERM& t);
+uint64_t groundAtomHash(const ATOM& a);
+
+// Ground atom to dense id (0, 1, 2, ... in order of first interning). After
+// the freeze a new atom is the internal error "freeze violation".
+class GROUND_ATOM_TABLE_TYPE {
+public:
+    uint32_t intern(const ATOM& atom);
+    // The id of a known atom, or -1 when it was never interned.
+    int64_t find(const ATOM& atom) const;
+    const ATOM& atomOf(uint32_t id) const { return atoms_[id]; }
+    uint32_t size() const { return static_cast<uint32_t>(atoms_.size()); }
+
+private:
+    void grow();
+    std::deque<ATOM> atoms_;       // entries never move
+    std::vector<uint64_t> hashes_; // per id
+    std::vector<uint32_t> slots_;  // open addressing: id + 1, 0 empty
+};
+
+extern GROUND_ATOM_TABLE_TYPE GROUND_ATOM_TABLE;
+extern bool groundAtomTableFrozen;
+extern uint32_t groundAtomCount;
+
+inline uint32_t internGroundAtom(const ATOM& a) { return GROUND_ATOM_TABLE.intern(a); }
+
+struct GROUND_LITERAL {
+    uint32_t id = 0;
+    bool negated = false;
+};
+
+// Positive literals before negated ones; `negativeStart` marks the first
+// negated literal (the end when there is none).
+struct GROUND_CONJUNCTION {
+    std::vector<GROUND_LITERAL> literals;
+    size_t negativeStart = 0;
+
+    GROUND_CONJUNCTION() = default;
+    explicit GROUND_CONJUNCTION(std::vector<GROUND_LITERAL> l) : literals(std::move(l)) { recompute(); }
+    GROUND_CONJUNCTION(const GROUND_CONJUNCTION& o) : literals(o.literals) { recompute(); }
+    GROUND_CONJUNCTION& operator=(const GROUND_CONJUNCTION& o) {
+        literals = o.literals;
+        recompute();
+        return *this;
+    }
+    GROUND_CONJUNCTION(GROUND_CONJUNCTION&&) noexcept = default;
+    GROUND_CONJUNCTION& operator=(GROUND_CONJUNCTION&&) noexcept = default;
+    void recompute();
+    size_t size() const { return literals.size(); }
+    bool empty() const { return literals.empty(); }
+};
+
+struct GROUND_RULE {
+    std::unique_ptr<std::vector<uint32_t>> head;  // absent: no head
+    std::unique_ptr<GROUND_CONJUNCTION> body;     // absent: no body
+    // Search state (the answer-set search reads and writes it).
+    int32_t supportWaiting = 0;
+    bool inCheck = false;
+    bool noCheck = true;
+    uint16_t state = 0, openHead = 0, openPositive = 0, openNegative = 0, mustHead = 0, mustPositive = 0,
+             supportedHead = 0;
+    // Grounder state while an instance waits for its aggregates.
+    std::vector<LITERAL> pendingAggregates;
+    std::unique_ptr<std::vector<TERM>> substitution;
+
+    GROUND_RULE() = default;
+    GROUND_RULE(const GROUND_RULE& o);
+    GROUND_RULE& operator=(const GROUND_RULE& o);
+    GROUND_RULE(GROUND_RULE&&) noexcept = default;
+    GROUND_RULE& operator=(GROUND_RULE&&) noexcept = default;
+};
+
+struct GROUND_CONSTRAINT {
+    GROUND_CONJUNCTION body;
+    uint16_t satisfied = 0, openPositive = 0, openNegative = 0;
+};
+
+struct GROUND_WEAK_CONSTRAINT {
+    GROUND_CONJUNCTION body;
+    uint16_t satisfied = 0, openPositive = 0, openNegative = 0;
+    TERM weight;  // integer, thousandths
+    TERM level;   // integer
+};
+
+extern std::vector<GROUND_RULE> groundRules;
+extern std::vector<GROUND_CONSTRAINT> groundConstraints;
+extern std::vector<GROUND_WEAK_CONSTRAINT> groundWeakConstraints;
+extern std::vector<GROUND_WEAK_CONSTRAINT> fixedWeakConstraints;
+extern uint32_t maxWeakConstraintLevel;
+
+// Per predicate index, the ordered set of its ground atoms.
+class PREDICATE_ATOM_SETS {
+public:
+    bool insert(const ATOM& atom);
+    bool contains(const ATOM& atom) const;
+    void erase(const ATOM& atom);
+    void clear();
+    const ATOM_SET* setOf(uint32_t pred) const { return pred < sets_.size() ? &sets_[pred] : nullptr; }
+    ATOM_SET* mutableSetOf(uint32_t pred) { return pred < sets_.size() ? &sets_[pred] : nullptr; }
+    size_t predicateCount() const { return sets_.size(); }
+    size_t atomCount() const;
+    void appendAtomNames(std::vector<std::string>& out) const;
+
+private:
+    std::vector<ATOM_SET> sets_;
+};
+
+// True part and undefined part; an atom in neither is false.
+struct PARTIAL_INTERPRETATION {
+    PREDICATE_ATOM_SETS truePart;
+    PREDICATE_ATOM_SETS undefinedPart;
+
+    bool isTrue(const LITERAL& l) const;
+};
+
+extern PREDICATE_ATOM_SETS edbFacts;
+extern PARTIAL_INTERPRETATION globalInterpretation;
+
+}  // namespace zeb
