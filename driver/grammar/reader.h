@@ -1,0 +1,16 @@
+// The core-language reader: parses core-language text into the program store.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace zeb {
+
+// Parses one core-language input (a file, or standard input for "--") into
+// the program store. Input errors are reported and counted; reading goes on.
+void parseCoreInput(std::FILE* in);
+
+// Parses core-language text that the system generates itself (front-ends).
+void parseString(const std::string& text);
+
+}  // namespace zeb
