@@ -68,11 +68,12 @@ struct GROUND_CONJUNCTION {
 struct GROUND_RULE {
     std::unique_ptr<std::vector<uint32_t>> head;  // absent: no head
     std::unique_ptr<GROUND_CONJUNCTION> body;     // absent: no body
-    // Search state (the answer-set search reads and writes it).
+    // Search state (the answer-set search reads and writes it). The counters
+    // are 32 bits wide so that a rule of any length can be searched.
     int32_t supportWaiting = 0;
     bool inCheck = false;
     bool noCheck = true;
-    uint16_t state = 0, openHead = 0, openPositive = 0, openNegative = 0, mustHead = 0, mustPositive = 0,
+    uint32_t state = 0, openHead = 0, openPositive = 0, openNegative = 0, mustHead = 0, mustPositive = 0,
              supportedHead = 0;
     // Grounder state while an instance waits for its aggregates.
     std::vector<LITERAL> pendingAggregates;
@@ -85,14 +86,15 @@ struct GROUND_RULE {
     GROUND_RULE& operator=(GROUND_RULE&&) noexcept = default;
 };
 
+// The search fields of constraints are 32 bits wide, as those of rules.
 struct GROUND_CONSTRAINT {
     GROUND_CONJUNCTION body;
-    uint16_t satisfied = 0, openPositive = 0, openNegative = 0;
+    uint32_t satisfied = 0, openPositive = 0, openNegative = 0;
 };
 
 struct GROUND_WEAK_CONSTRAINT {
     GROUND_CONJUNCTION body;
-    uint16_t satisfied = 0, openPositive = 0, openNegative = 0;
+    uint32_t satisfied = 0, openPositive = 0, openNegative = 0;
     TERM weight;  // integer, thousandths
     TERM level;   // integer
 };

@@ -1,0 +1,32 @@
+// Undoing a branch of the search and charging weak-constraint costs.
+#include "search/interpretation.h"
+
+namespace zeb {
+
+void INTERPRETATION::undoToMarker() {
+    while (!trail.empty()) {
+        TrailEntry e = trail.back();
+        trail.pop_back();
+        if (e.atom < 0) break;
+        uint8_t& v = values[static_cast<uint32_t>(e.atom)];
+        if (v == MUST_BE_TRUE)
+            --mustBeTrueCount;
+        else if (e.oldValue == MUST_BE_TRUE)
+            ++mustBeTrueCount;
+        v = static_cast<uint8_t>(e.oldValue);
+    }
+    while (!costTrail.empty()) {
+        CostTrailEntry e = costTrail.back();
+        costTrail.pop_back();
+        if (e.level < 0) break;
+        cost.values[static_cast<uint32_t>(e.level) - 1] = e.oldValue;
+    }
+}
+
+void INTERPRETATION::addWeakConstraintCost(const GROUND_WEAK_CONSTRAINT& w) {
+    uint32_t level = static_cast<uint32_t>(w.level.integer);
+    if (trailEnabled) costTrail.push_back({static_cast<int32_t>(level), cost.values[level - 1]});
+    cost.add(level, w.weight.integer);
+}
+
+}  // namespace zeb
