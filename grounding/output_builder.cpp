@@ -1,0 +1,150 @@
+// The output builder: numbering of atom names and the numeric records of the
+// ground program. Writing them out is in output_writer.cpp.
+#include "grounding/output_builder.h"
+
+#include <iostream>
+
+#include "core/print.h"
+
+namespace zeb {
+
+bool programInconsistent = false;
+PrinterOutputBuilder globalOutputBuilder;
+
+void AtomsSet::insert(int32_t x) {
+    if (mayContain(x))
+        for (int32_t m : members_)
+            if (m == x) return;
+    members_.push_back(x);
+    mask_ |= magnitude(x) & 63u;
+}
+
+PrinterOutputBuilder::PrinterOutputBuilder() : out_(std::cout) {}
+PrinterOutputBuilder::PrinterOutputBuilder(std::ostream& out) : out_(out) {}
+
+void PrinterOutputBuilder::beginOutput() {
+    ruleCounter_ = 1;
+    headerLine_ = "0 2 0";
+    programHeading_ = "-1 Parsed program:";
+    if (names_.size() == 0) names_.appendUnindexed("#false");
+    out_.put(headerLine_);
+    out_.endLine();
+    out_.endLine();
+    out_.flush();
+}
+
+uint32_t PrinterOutputBuilder::beginRule() {
+    head_.clear();
+    body_.clear();
+    return ruleCounter_++;
+}
+
+// The text is that of ATOM::outputName; it is built into a reused buffer and
+// looked up, and the number of an atom without arguments is remembered per
+// predicate, so that such atoms are not even spelled again.
+int32_t PrinterOutputBuilder::atomNumber(const ATOM& atom) {
+    if (atom.isAggregate()) return names_.intern(outputName(atom)).first;
+    uint32_t p = atom.predicate;
+    bool propositional = atom.args.empty();
+    if (propositional && p < propositionalIds_.size() && propositionalIds_[p] >= 0) return propositionalIds_[p];
+    if (p >= predicateHidden_.size()) predicateHidden_.resize(p + 1, -1);
+    if (predicateHidden_[p] < 0) predicateHidden_[p] = isHidden(atom) ? 1 : 0;
+    scratch_.clear();
+    if (predicateHidden_[p]) scratch_ += '#';
+    scratch_ += PREDICATE_TABLE.shortName(p);
+    if (!atom.args.empty()) {
+        scratch_ += '(';
+        appendTerms(scratch_, atom.args, ",");
+        scratch_ += ')';
+    }
+    int32_t n = names_.intern(scratch_).first;
+    if (propositional) {
+        if (p >= propositionalIds_.size()) propositionalIds_.resize(p + 1, -1);
+        propositionalIds_[p] = n;
+    }
+    return n;
+}
+
+void PrinterOutputBuilder::addHeadAtom(uint32_t, const ATOM& atom) { head_.insert(atomNumber(atom)); }
+
+void PrinterOutputBuilder::addBodyAtom(uint32_t, bool negated, const ATOM& atom) {
+    if (atom.isAggregate()) {
+        addAggregateLiteral(negated, atom);
+        return;
+    }
+    int32_t n = atomNumber(atom);
+    body_.insert(negated ? -n : n);
+}
+
+// Head atoms go first as negative numbers, the last added first.
+void PrinterOutputBuilder::storeCurrentRule() {
+    const auto& head = head_.members();
+    const auto& body = body_.members();
+    rules_.push_back(static_cast<int32_t>(head.size()));
+    rules_.push_back(static_cast<int32_t>(head.size() + body.size()));
+    for (auto it = head.rbegin(); it != head.rend(); ++it) rules_.push_back(-*it);
+    rules_.insert(rules_.end(), body.begin(), body.end());
+    ++ruleRecords_;
+}
+
+void PrinterOutputBuilder::storeRule(int32_t headCount, const std::vector<int32_t>& literals) {
+    rules_.push_back(headCount);
+    rules_.push_back(static_cast<int32_t>(literals.size()));
+    rules_.insert(rules_.end(), literals.begin(), literals.end());
+    ++ruleRecords_;
+}
+
+void PrinterOutputBuilder::endRule(uint32_t) {
+    if (head_.empty() && body_.empty()) return;
+    storeCurrentRule();
+}
+
+void PrinterOutputBuilder::addViolatedConstraint() {
+    int32_t n = names_.intern("#violated").first;
+    storeRule(0, {-n});
+    programInconsistent = true;
+}
+
+bool PrinterOutputBuilder::endConstraint() {
+    if (body_.empty()) {
+        addViolatedConstraint();
+        return false;
+    }
+    head_.clear();
+    storeCurrentRule();
+    return true;
+}
+
+// A weight in thousandths is read as unsigned and written in whole units,
+// truncated. A weak constraint without body literals, or with weight 0, is a
+// constant cost of its level (which creates the level).
+void PrinterOutputBuilder::endWeakConstraint(uint32_t, const TERM& weight, const TERM& level) {
+    uint32_t w = static_cast<uint32_t>(weight.integerValue());
+    int32_t units = static_cast<int32_t>(w / 1000u);
+    int32_t l = level.integerValue();
+    if (w != 0 && !body_.empty()) {
+        const auto& body = body_.members();
+        weakConstraints_.push_back(units);
+        weakConstraints_.push_back(l);
+        weakConstraints_.push_back(static_cast<int32_t>(body.size()));
+        weakConstraints_.insert(weakConstraints_.end(), body.begin(), body.end());
+        return;
+    }
+    addLevelCost(l, units);
+}
+
+void PrinterOutputBuilder::addLevelCost(int32_t level, int64_t cost) {
+    auto [it, inserted] = levelTotals_.try_emplace(level, 0);
+    it->second += cost;
+    if (inserted) levels_.push_back(level);
+}
+
+void PrinterOutputBuilder::declareLevel(int32_t level) { addLevelCost(level, 0); }
+
+void PrinterOutputBuilder::addAggregateRecord(OutputAggregate record) {
+    aggregateAtomIds_.insert(record.atomId);
+    for (const OutputAggregate::Element& e : record.elements) elementAtomIds_.insert(e.atom);
+    aggregates_.push_back(std::move(record));
+}
+
+}  // namespace zeb

@@ -1,0 +1,189 @@
+// The interface through which ground statements leave a grounder, and the
+// builder that numbers atom names and writes the numeric ground program.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "core/atom.h"
+#include "core/term.h"
+#include "grounding/numeric_format.h"
+#include "grounding/output_names.h"
+
+namespace zeb {
+
+// Set when a ground constraint with an empty body was met: the output is
+// then the inconsistent variant.
+extern bool programInconsistent;
+
+class PrinterOutputBuilder;
+// The builder of the propositional grounder, writing to standard output.
+extern PrinterOutputBuilder globalOutputBuilder;
+
+// A grounder describes each ground statement to a builder: one begin
+// operation, head and body additions, the matching end operation.
+// beginOutput comes once before all statements, endOutput once after them.
+// The rule number handed to the additions is the one the begin operation
+// returned.
+class GroundingOutputBuilder {
+public:
+    virtual ~GroundingOutputBuilder() = default;
+
+    virtual void beginOutput() = 0;
+    virtual void endOutput(bool unused = false) = 0;
+
+    virtual uint32_t beginRule() = 0;
+    virtual void endRule(uint32_t rule) = 0;
+    virtual uint32_t beginConstraint() = 0;
+    // False when the constraint has an empty body (it is always violated).
+    virtual bool endConstraint() = 0;
+    virtual uint32_t beginWeakConstraint() = 0;
+    // weight (thousandths) and level are integer terms.
+    virtual void endWeakConstraint(uint32_t rule, const TERM& weight, const TERM& level) = 0;
+
+    virtual void addHeadAtom(uint32_t rule, const ATOM& atom) = 0;
+    virtual bool hasHead() const = 0;
+    virtual void addBodyAtom(uint32_t rule, bool negated, const ATOM& atom) = 0;
+    virtual bool hasBody() const = 0;
+    virtual void clearHead() = 0;
+    virtual void clearBody() = 0;
+
+    virtual void setOption(int option) = 0;
+    // Makes sure the level is written even when it gets no cost.
+    virtual void declareLevel(int32_t level) = 0;
+};
+
+// The head or body of the statement being built: signed atom numbers in
+// order of first insertion, without duplicates (n and -n are different
+// members). A six-bit filter of the magnitudes seen skips the linear search
+// for most new members.
+class AtomsSet {
+public:
+    AtomsSet() { members_.reserve(5); }
+
+    void insert(int32_t x);
+    bool mayContain(int32_t x) const {
+        uint32_t bits = magnitude(x) & 63u;
+        return (mask_ & bits) == bits;
+    }
+    void clear() {
+        members_.clear();
+        mask_ = 0;
+    }
+    bool empty() const { return members_.empty(); }
+    size_t size() const { return members_.size(); }
+    const std::vector<int32_t>& members() const { return members_; }
+
+private:
+    static uint32_t magnitude(int32_t x) { return x < 0 ? 0u - static_cast<uint32_t>(x) : static_cast<uint32_t>(x); }
+    std::vector<int32_t> members_;
+    uint32_t mask_ = 0;
+};
+
+// Writes the ground program in the numeric format (see numeric_format.h).
+// Every distinct atom name gets a number of its own, from 1 upward in the
+// order met ("#false" is 0); statements are kept as compact numeric records
+// until endOutput writes them all.
+class PrinterOutputBuilder : public GroundingOutputBuilder {
+public:
+    // Output goes to `out` (standard output for the real run).
+    PrinterOutputBuilder();
+    explicit PrinterOutputBuilder(std::ostream& out);
+    PrinterOutputBuilder(const PrinterOutputBuilder&) = delete;
+    PrinterOutputBuilder& operator=(const PrinterOutputBuilder&) = delete;
+
+    void beginOutput() override;
+    void endOutput(bool unused = false) override;
+    uint32_t beginRule() override;
+    void endRule(uint32_t rule) override;
+    uint32_t beginConstraint() override { return beginRule(); }
+    bool endConstraint() override;
+    uint32_t beginWeakConstraint() override { return beginRule(); }
+    void endWeakConstraint(uint32_t rule, const TERM& weight, const TERM& level) override;
+    void addHeadAtom(uint32_t rule, const ATOM& atom) override;
+    bool hasHead() const override { return !head_.empty(); }
+    void addBodyAtom(uint32_t rule, bool negated, const ATOM& atom) override;
+    bool hasBody() const override { return !body_.empty(); }
+    void clearHead() override { head_.clear(); }
+    void clearBody() override { body_.clear(); }
+    void setOption(int option) override { option_ = option; }
+    void declareLevel(int32_t level) override;
+
+    // The number of a name, and whether it was new. "#false" (number 0) is
+    // not found by name.
+    std::pair<int32_t, bool> internName(std::string_view name) { return names_.intern(name); }
+    // The number of an atom's output name (ATOM::outputName), interned.
+    int32_t atomNumber(const ATOM& atom);
+    // Adds a signed atom number to the current head or body.
+    void addHeadNumber(int32_t n) { head_.insert(n); }
+    void addBodyLiteral(int32_t signedNumber) { body_.insert(signedNumber); }
+    void addBodyLiteral(const LITERAL& literal, int32_t n) { body_.insert(literal.negated ? -n : n); }
+
+    // Stores a rule record: `headCount` head atoms as negative numbers, then
+    // the body literals.
+    void storeRule(int32_t headCount, const std::vector<int32_t>& literals);
+    // The always-violated constraint: a record on "#violated", and the
+    // output becomes the inconsistent variant.
+    void addViolatedConstraint();
+    // Stores an aggregate record and marks its atom (status 2) and its
+    // element atoms (status 1) for the names table.
+    void addAggregateRecord(OutputAggregate record);
+    // The numbers of "#aggregate_id_<n>F"-style atoms and of element atoms
+    // are interned through internName; the encoding of an aggregate body
+    // literal lives in output_aggregates.cpp.
+    void addAggregateLiteral(bool negated, const ATOM& atom);
+
+    // Writes the names table (form "-2", or "-5" once an aggregate record
+    // exists) into the output buffer.
+    void printNamesTable();
+
+    size_t nameCount() const { return names_.size(); }
+    std::string_view nameOf(int32_t n) const { return names_.name(n); }
+    size_t storedRuleCount() const { return ruleRecords_; }
+
+private:
+    void storeCurrentRule();
+    void addLevelCost(int32_t level, int64_t cost);
+    void numberFacts();
+    void writeInconsistentOrQueryVariant(int firstList);
+    void writeRules();
+    void writeWeakConstraints(int32_t fakeAtom);
+    void writeAggregates();
+    void writeList(int type, const std::vector<int32_t>& ids);
+    void writeQueryMark();
+
+    AtomsSet head_;
+    AtomsSet body_;
+    // Rule and constraint records, one after the other:
+    // headCount, literalCount, literals...
+    std::vector<int32_t> rules_;
+    size_t ruleRecords_ = 0;
+    // Weak-constraint records: weight, level, literalCount, literals...
+    std::vector<int32_t> weakConstraints_;
+    std::vector<OutputAggregate> aggregates_;
+    std::unordered_map<int32_t, int64_t> levelTotals_;
+    std::vector<int32_t> levels_;  // order of first appearance
+    uint32_t ruleCounter_ = 1;
+    OutputNames names_;
+    std::vector<int32_t> trueAtomIds_;
+    std::vector<int32_t> mustBeTrueIds_;
+    std::vector<int32_t> mustBeFalseIds_;
+    std::unordered_set<int32_t> aggregateAtomIds_;
+    std::unordered_set<int32_t> elementAtomIds_;
+    std::string headerLine_;
+    std::string programHeading_;
+    int option_ = 0;
+
+    OutputBuffer out_;
+    std::string scratch_;                    // the name being looked up
+    std::vector<int8_t> predicateHidden_;    // per predicate: -1 unknown, 0, 1
+    std::vector<int32_t> propositionalIds_;  // per predicate: number of its arity-0 atom, -1 unknown
+};
+
+}  // namespace zeb

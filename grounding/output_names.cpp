@@ -1,0 +1,76 @@
+// Interning of output names in an arena with an open-addressing index.
+#include "grounding/output_names.h"
+
+#include <cstring>
+
+namespace zeb {
+
+uint64_t OutputNames::hashOf(std::string_view s) {
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+    const char* p = s.data();
+    size_t n = s.size();
+    while (n >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+        p += 8;
+        n -= 8;
+    }
+    uint64_t w = 0;
+    std::memcpy(&w, p, n);
+    h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 29;
+    h *= 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 32);
+}
+
+void OutputNames::grow() {
+    std::vector<int32_t> slots(slots_.empty() ? 1024 : slots_.size() * 2, 0);
+    size_t mask = slots.size() - 1;
+    for (int32_t slot : slots_) {
+        if (slot == 0) continue;
+        size_t i = hashes_[slot - 1] & mask;
+        while (slots[i] != 0) i = (i + 1) & mask;
+        slots[i] = slot;
+    }
+    slots_.swap(slots);
+}
+
+int32_t OutputNames::find(std::string_view name) const {
+    if (slots_.empty()) return -1;
+    uint32_t h = static_cast<uint32_t>(hashOf(name));
+    size_t mask = slots_.size() - 1;
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+        int32_t slot = slots_[i];
+        if (slot == 0) return -1;
+        if (hashes_[slot - 1] == h && this->name(slot - 1) == name) return slot - 1;
+    }
+}
+
+std::pair<int32_t, bool> OutputNames::intern(std::string_view name) {
+    if ((indexed_ + 1) * 2 > slots_.size()) grow();
+    uint32_t h = static_cast<uint32_t>(hashOf(name));
+    size_t mask = slots_.size() - 1;
+    size_t i = h & mask;
+    for (;; i = (i + 1) & mask) {
+        int32_t slot = slots_[i];
+        if (slot == 0) break;
+        if (hashes_[slot - 1] == h && this->name(slot - 1) == name) return {slot - 1, false};
+    }
+    int32_t n = static_cast<int32_t>(size());
+    text_ += name;
+    offsets_.push_back(text_.size());
+    hashes_.push_back(h);
+    slots_[i] = n + 1;
+    ++indexed_;
+    return {n, true};
+}
+
+void OutputNames::appendUnindexed(std::string_view name) {
+    text_ += name;
+    offsets_.push_back(text_.size());
+    hashes_.push_back(0);
+}
+
+}  // namespace zeb

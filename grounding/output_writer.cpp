@@ -1,0 +1,218 @@
+// endOutput: the names table and the program section of the numeric format,
+// written through the builder's buffer once grounding is complete.
+#include <iostream>
+#include <unordered_set>
+
+#include "core/store.h"
+#include "driver/errors.h"
+#include "grounding/output_builder.h"
+
+namespace zeb {
+
+namespace {
+constexpr std::string_view kTab2 = "\t\t";
+constexpr std::string_view kFakeAtom = "#fake_hidden_atom_weak_constraint";
+}  // namespace
+
+// The inconsistent variant (list 3 holds atom 1, which nothing can make true)
+// and the query variant (list 2 holds it). Stored records are not written.
+void PrinterOutputBuilder::writeInconsistentOrQueryVariant(int firstList) {
+    out_.put("-1 Names Table");
+    out_.endLine();
+    out_.put("-2");
+    out_.endLine();
+    out_.put("0");
+    out_.put(kTab2);
+    out_.put(names_.name(0));
+    out_.endLine();
+    out_.put("1");
+    out_.put(kTab2);
+    out_.put("#fakeAtom");
+    out_.endLine();
+    out_.put("-4 2");
+    out_.endLine();
+    out_.endLine();
+    out_.put(programHeading_);
+    out_.endLine();
+    out_.putInt(firstList);
+    out_.put(" 1 1");
+    out_.endLine();
+    writeQueryMark();
+    out_.flush();
+}
+
+void PrinterOutputBuilder::writeQueryMark() {
+    if (!groundOutputEndsWithMinusSix) return;
+    out_.put("-6 1");
+    out_.endLine();
+}
+
+// Input facts first, then the true atoms the grounder derived; every one
+// joins list 2, also when its name was numbered before.
+void PrinterOutputBuilder::numberFacts() {
+    for (const PREDICATE_ATOM_SETS* sets : {&edbFacts, &globalInterpretation.truePart})
+        for (uint32_t p = 0; p < sets->predicateCount(); ++p)
+            for (const ATOM& a : *sets->setOf(p)) trueAtomIds_.push_back(atomNumber(a));
+}
+
+void PrinterOutputBuilder::printNamesTable() {
+    bool withStatus = !aggregateAtomIds_.empty();
+    out_.put("-1 Names Table");
+    out_.endLine();
+    out_.put(withStatus ? "-5" : "-2");
+    out_.endLine();
+    out_.put(withStatus ? "0 0" : "0");
+    out_.put(kTab2);
+    out_.put(names_.name(0));
+    out_.endLine();
+    int32_t count = static_cast<int32_t>(names_.size());
+    for (int32_t n = 1; n < count; ++n) {
+        std::string_view name = names_.name(n);
+        bool hidden = !name.empty() && name[0] == '#';
+        if (!withStatus) {
+            if (hidden) continue;
+            out_.putInt(n);
+            out_.put(kTab2);
+            out_.put(name);
+            out_.endLine();
+            continue;
+        }
+        int status = elementAtomIds_.count(n) ? 1 : (aggregateAtomIds_.count(n) ? 2 : 0);
+        if (hidden && status == 0) continue;
+        out_.putInt(n);
+        out_.put(' ');
+        out_.putInt(status);
+        out_.put(kTab2);
+        out_.put(hidden ? std::string_view("#h") : name);
+        out_.endLine();
+    }
+    out_.put("-4 ");
+    out_.putInt(count);
+    out_.endLine();
+}
+
+// A record of one literal is no rule line: a bodiless rule's head joins list
+// 2, a constraint on one negated literal list 3, on one positive literal 4.
+void PrinterOutputBuilder::writeRules() {
+    size_t i = 0;
+    while (i < rules_.size()) {
+        int32_t headCount = rules_[i];
+        int32_t count = rules_[i + 1];
+        const int32_t* literals = rules_.data() + i + 2;
+        i += 2 + static_cast<size_t>(count);
+        if (count == 1) {
+            int32_t v = literals[0];
+            if (headCount != 0)
+                trueAtomIds_.push_back(-v);
+            else if (v < 0)
+                mustBeTrueIds_.push_back(-v);
+            else
+                mustBeFalseIds_.push_back(v);
+            continue;
+        }
+        out_.put("1 ");
+        out_.putInt(count);
+        out_.put(' ');
+        out_.putInt(headCount);
+        out_.put(' ');
+        for (int32_t k = 0; k < count; ++k) {
+            out_.putInt(literals[k]);
+            out_.put(' ');
+        }
+        out_.endLine();
+    }
+    std::vector<int32_t>().swap(rules_);
+    ruleRecords_ = 0;
+}
+
+// The weak-constraint records, then a level record on the always-true fake
+// atom for each level with a constant cost, or without any record.
+void PrinterOutputBuilder::writeWeakConstraints(int32_t fakeAtom) {
+    std::unordered_set<int32_t> levelsWritten;
+    size_t i = 0;
+    while (i < weakConstraints_.size()) {
+        OutputWeakConstraint record;
+        record.weight = weakConstraints_[i];
+        record.level = weakConstraints_[i + 1];
+        record.literalCount = weakConstraints_[i + 2];
+        record.literals = weakConstraints_.data() + i + 3;
+        i += 3 + static_cast<size_t>(record.literalCount);
+        out_.put("15 ");
+        writeWeakRecord(out_, record);
+        out_.endLine();
+        levelsWritten.insert(record.level);
+    }
+    std::vector<int32_t>().swap(weakConstraints_);
+    for (int32_t level : levels_) {
+        int64_t total = levelTotals_[level];
+        if (total == 0 && levelsWritten.count(level)) continue;
+        out_.put("15 ");
+        out_.putInt(total);
+        out_.put(' ');
+        out_.putInt(level);
+        out_.put(" 1 ");
+        out_.putInt(fakeAtom);
+        out_.put(' ');
+        out_.endLine();
+    }
+}
+
+void PrinterOutputBuilder::writeAggregates() {
+    for (const OutputAggregate& record : aggregates_) {
+        if (record.kind != 2 && record.kind != 5) {
+            out_.flush();
+            std::cerr << "Error, only #COUNT,#SUM,#MIN,#MAX are currently supported." << std::endl;
+            terminate(1);
+        }
+        out_.put(record.kind == 2 ? "10 " : "11 ");
+        out_.putInt(record.atomId);
+        out_.put(' ');
+        writeAggregateRecord(out_, record);
+        out_.endLine();
+    }
+    std::vector<OutputAggregate>().swap(aggregates_);
+}
+
+void PrinterOutputBuilder::writeList(int type, const std::vector<int32_t>& ids) {
+    if (ids.empty()) return;
+    out_.putInt(type);
+    out_.put(' ');
+    out_.putInt(static_cast<int64_t>(ids.size()));
+    for (int32_t id : ids) {
+        out_.put(' ');
+        out_.putInt(id);
+    }
+    out_.endLine();
+}
+
+void PrinterOutputBuilder::endOutput(bool) {
+    if (names_.size() == 0) names_.appendUnindexed("#false");
+    if (programInconsistent) {
+        writeInconsistentOrQueryVariant(3);
+        return;
+    }
+    if (ruleRecords_ == 0 && groundOutputEndsWithMinusSix) {
+        writeInconsistentOrQueryVariant(2);
+        return;
+    }
+    numberFacts();
+    int32_t fakeAtom = 0;
+    if (!levels_.empty()) {
+        fakeAtom = names_.intern(kFakeAtom).first;
+        trueAtomIds_.push_back(fakeAtom);
+    }
+    printNamesTable();
+    out_.endLine();
+    out_.put(programHeading_);
+    out_.endLine();
+    writeRules();
+    writeWeakConstraints(fakeAtom);
+    writeAggregates();
+    writeList(2, trueAtomIds_);
+    writeList(3, mustBeTrueIds_);
+    writeList(4, mustBeFalseIds_);
+    writeQueryMark();
+    out_.flush();
+}
+
+}  // namespace zeb
