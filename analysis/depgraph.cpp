@@ -1,0 +1,151 @@
+// Construction of the predicate dependency graph.
+#include "analysis/depgraph.h"
+
+#include <algorithm>
+
+#include "builtins/aggregate_function.h"
+
+namespace zeb {
+
+const ATOM& DEPGRAPH::nodeAtom(const ATOM& a) {
+    if (!a.aggregate) return a;
+    const CONJUNCTION& conj = a.aggregate->effectiveFunction().conjunction;
+    return conj.empty() ? a : conj[0].atom;
+}
+
+unsigned DEPGRAPH::graphNodeOf(const ATOM& a) const {
+    const uint32_t node = nodeOf(a);
+    return hasNode(node) ? node : NO_COMPONENT;
+}
+
+// Construction stages:
+//  1. nodes and their representatives from every atom of the rules;
+//  2. the edges of the rules (and, on request, links between the atoms of
+//     each constraint);
+//  3. components, numbered in evaluation order;
+//  4. rules and constraints assigned to components.
+DEPGRAPH::DEPGRAPH(std::vector<RULE>& rules, const std::vector<CONSTRAINT>& constraints, uint64_t flags) {
+    predicateNodes = (flags & DG_PREDICATE_NODES) != 0;
+    negationAndDisjunction = (flags & DG_WITH_NEGATION_AND_DISJUNCTION) != 0;
+    collectNodes(rules);
+    adjacency.assign(nodes.size(), {});
+    addRuleEdges(rules);
+    if (flags & DG_LINK_CONSTRAINT_ATOMS) linkConstraintAtoms(constraints);
+    std::vector<bool> inGraph(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) inGraph[i] = nodes[i] != nullptr;
+    findComponents(inGraph, flags);
+    assignRulesToComponents(rules);
+    if (!(flags & DG_SKIP_CONSTRAINT_COMPONENTS)) assignConstraintsToComponents(constraints);
+}
+
+void DEPGRAPH::collectNodes(const std::vector<RULE>& rules) {
+    auto meet = [this](const ATOM& a) {
+        const ATOM& rep = nodeAtom(a);
+        if (rep.predicate >= nodes.size()) nodes.resize(rep.predicate + 1, nullptr);
+        if (!nodes[rep.predicate]) nodes[rep.predicate] = &rep;
+    };
+    for (const RULE& r : rules) {
+        if (r.head)
+            for (const ATOM& h : *r.head) meet(h);
+        if (r.body)
+            for (const LITERAL& l : *r.body) meet(l.atom);
+    }
+}
+
+void DEPGRAPH::addRuleEdges(const std::vector<RULE>& rules) {
+    selfRecursive.assign(rules.size(), 0);
+    for (size_t r = 0; r < rules.size(); ++r) {
+        const RULE& rule = rules[r];
+        if (!rule.hasHead()) continue;
+        const std::vector<ATOM>& head = *rule.head;
+        for (size_t i = 0; i < head.size(); ++i)
+            for (size_t j = i + 1; j < head.size(); ++j) addDisjunctivePair(nodeOf(head[i]), nodeOf(head[j]));
+        if (!rule.body) continue;
+        for (const LITERAL& b : *rule.body) {
+            const uint32_t bodyNode = nodeOf(b.atom);
+            for (const ATOM& h : head) {
+                if (predicateNodes ? b.atom.predicate == h.predicate : ATOM::compare(nodeAtom(b.atom), h) == 0)
+                    selfRecursive[r] = 1;
+                addBodyDependency(bodyNode, nodeOf(h), b.negated, b.atom.isAggregate());
+            }
+        }
+    }
+}
+
+void DEPGRAPH::linkConstraintAtoms(const std::vector<CONSTRAINT>& constraints) {
+    for (const CONSTRAINT& c : constraints) {
+        unsigned first = NO_COMPONENT;
+        for (const LITERAL& l : c.body) {
+            const unsigned node = graphNodeOf(l.atom);
+            if (node == NO_COMPONENT) continue;
+            if (first == NO_COMPONENT) {
+                first = node;
+                continue;
+            }
+            adjacency[first].push_back(node);
+            adjacency[node].push_back(first);
+        }
+    }
+}
+
+void DEPGRAPH::assignRulesToComponents(std::vector<RULE>& rules) {
+    const unsigned n = componentCount();
+    componentRules.assign(n, {});
+    cyclic.assign(n, 0);
+    // Recursive rules wait here until all exit rules are known, so that each
+    // list is exit rules then recursive rules, both in input order.
+    std::vector<std::vector<RULE*>> recursive(n);
+    std::vector<uint8_t> marked(n, 0);
+    std::vector<unsigned> headComponents;
+    for (size_t r = 0; r < rules.size(); ++r) {
+        RULE& rule = rules[r];
+        if (!rule.hasHead()) continue;
+        headComponents.clear();
+        for (const ATOM& h : *rule.head) {
+            const unsigned c = nodeComponent[nodeOf(h)];
+            if (std::find(headComponents.begin(), headComponents.end(), c) == headComponents.end())
+                headComponents.push_back(c);
+        }
+        for (unsigned c : headComponents) {
+            if (selfRecursive[r]) cyclic[c] = 1;
+            marked[c] = 0;
+        }
+        if (rule.body) {
+            const CONJUNCTION& body = *rule.body;
+            for (size_t i = 0; i < body.firstNegative(); ++i)
+                if (!body[i].atom.isAggregate()) marked[nodeComponent[nodeOf(body[i].atom)]] = 1;
+        }
+        for (unsigned c : headComponents) (marked[c] ? recursive[c] : componentRules[c].rules).push_back(&rule);
+    }
+    for (unsigned c = 0; c < n; ++c) {
+        ComponentRules& list = componentRules[c];
+        list.split = list.rules.size();
+        list.rules.insert(list.rules.end(), recursive[c].begin(), recursive[c].end());
+    }
+}
+
+void DEPGRAPH::assignConstraintsToComponents(const std::vector<CONSTRAINT>& constraints) {
+    componentConstraints.emplace(componentCount());
+    if (componentCount() == 0) return;
+    for (const CONSTRAINT& c : constraints) {
+        if (c.body.empty()) continue;
+        unsigned highest = 0;
+        bool inGraph = false;
+        bool dropped = false;
+        for (const LITERAL& l : c.body) {
+            const unsigned node = graphNodeOf(l.atom);
+            if (node == NO_COMPONENT) {
+                if (!l.negated) {
+                    dropped = true;
+                    break;
+                }
+                continue;
+            }
+            highest = inGraph ? std::max(highest, nodeComponent[node]) : nodeComponent[node];
+            inGraph = true;
+        }
+        if (inGraph && !dropped) (*componentConstraints)[highest].push_back(c);
+    }
+}
+
+}  // namespace zeb

@@ -1,0 +1,134 @@
+// Edges, components and properties shared by both dependency graphs.
+#include "analysis/graph_core.h"
+
+#include <unordered_set>
+
+namespace zeb {
+
+void GRAPH_CORE::addDisjunctivePair(unsigned h1, unsigned h2) {
+    edges.push_back({h1, h2, EDGE_DISJUNCTIVE});
+    edges.push_back({h2, h1, EDGE_DISJUNCTIVE});
+    if (negationAndDisjunction) {
+        adjacency[h2].push_back(h1);
+        adjacency[h1].push_back(h2);
+    }
+}
+
+void GRAPH_CORE::addBodyDependency(unsigned b, unsigned h, bool negated, bool aggregate) {
+    if (negated && !aggregate && !negationAndDisjunction) {
+        edges.push_back({b, h, EDGE_NEGATIVE});
+        return;
+    }
+    adjacency[b].push_back(h);
+    if (negated) edges.push_back({b, h, EDGE_NEGATIVE});
+}
+
+void GRAPH_CORE::findComponents(const std::vector<bool>& inGraph, uint64_t flags) {
+    ComponentOrdering ordering;
+    ordering.nodeCount = nodeCount();
+    ordering.inGraph = inGraph;
+    ComponentFinder(adjacency, ordering);
+    ordering.renumber();
+    nodeComponent = std::move(ordering.nodeComponent);
+    const unsigned n = ordering.componentCount;
+    components.assign(n, {});
+    if (flags & DG_ORDER_BY_NEGATION) orderByNegativeEdges(ordering.links, inGraph);
+    for (unsigned v = 0; v < nodeCount(); ++v)
+        if (inGraph[v]) components[nodeComponent[v]].push_back(v);
+}
+
+// Reorders the components so that a component also follows those it depends
+// on negatively. Stages:
+//  1. a graph over components from the negative edges, keeping of two
+//     opposite dependencies between the same components the first one met;
+//  2. nothing more when it has no edge;
+//  3. the links of the component search added in one direction;
+//  4. its components (groups) in completion order;
+//  5. positions: groups in ascending number, inside a group its members from
+//     the highest component number down; the new number is N - 1 - position.
+void GRAPH_CORE::orderByNegativeEdges(const std::vector<ComponentLink>& links, const std::vector<bool>& inGraph) {
+    const unsigned n = componentCount();
+    ADJACENCY cg(n);
+    std::unordered_set<uint64_t> present;  // membership only, never iterated
+    auto key = [](unsigned a, unsigned b) { return (uint64_t{a} << 32) | b; };
+    bool added = false;
+    for (const DependencyEdge& e : edges) {
+        if (e.kind != EDGE_NEGATIVE) continue;
+        const unsigned a = nodeComponent[e.from];
+        const unsigned b = nodeComponent[e.to];
+        if (a == b || present.count(key(a, b)) || present.count(key(b, a))) continue;
+        cg[a].push_back(b);
+        present.insert(key(a, b));
+        added = true;
+    }
+    if (!added) return;
+    for (const ComponentLink& link : links) cg[nodeComponent[link.from]].push_back(nodeComponent[link.to]);
+    unsigned groupCount = 0;
+    const std::vector<unsigned> group = completionGroups(cg, groupCount);
+    std::vector<unsigned> groupEnd(groupCount + 1, 0);
+    for (unsigned c = 0; c < n; ++c) ++groupEnd[group[c] + 1];
+    for (unsigned g = 0; g < groupCount; ++g) groupEnd[g + 1] += groupEnd[g];
+    for (unsigned g = 0; g < groupCount; ++g) groupEnd[g] = groupEnd[g + 1];
+    // Members from the highest component number down: fill each group's
+    // range from its end while walking the components upwards.
+    std::vector<unsigned> position(n);
+    for (unsigned c = 0; c < n; ++c) position[c] = --groupEnd[group[c]];
+    for (unsigned v = 0; v < nodeCount(); ++v)
+        if (inGraph[v]) nodeComponent[v] = n - 1 - position[nodeComponent[v]];
+}
+
+void GRAPH_CORE::computeComponentFlags() const {
+    if (componentFlagsBuilt) return;
+    componentFlagsBuilt = true;
+    notStratified.assign(componentCount(), 0);
+    disjunctive.assign(componentCount(), 0);
+    for (const DependencyEdge& e : edges) {
+        const unsigned c = nodeComponent[e.from];
+        if (c == NO_COMPONENT || c != nodeComponent[e.to]) continue;
+        (e.kind == EDGE_NEGATIVE ? notStratified : disjunctive)[c] = 1;
+    }
+}
+
+bool GRAPH_CORE::isComponentHCF(unsigned c) const {
+    computeComponentFlags();
+    if (!cyclic[c] && components[c].size() <= 1) return true;
+    return !disjunctive[c];
+}
+
+bool GRAPH_CORE::isCyclic() const {
+    if (isCyclicState < 0) {
+        isCyclicState = 0;
+        for (unsigned c = 0; c < componentCount(); ++c)
+            if (isComponentCyclic(c)) {
+                isCyclicState = 1;
+                break;
+            }
+    }
+    return isCyclicState == 1;
+}
+
+bool GRAPH_CORE::isHCF() const {
+    if (isHCFState < 0) {
+        isHCFState = 1;
+        for (unsigned c = 0; c < componentCount(); ++c)
+            if (!isComponentHCF(c)) {
+                isHCFState = 0;
+                break;
+            }
+    }
+    return isHCFState == 1;
+}
+
+bool GRAPH_CORE::isStronglyHCF() const {
+    if (isStronglyHCFState < 0) {
+        isStronglyHCFState = 1;
+        for (unsigned c = 0; c < componentCount(); ++c)
+            if (!isComponentHCF(c) || cyclic[c]) {
+                isStronglyHCFState = 0;
+                break;
+            }
+    }
+    return isStronglyHCFState == 1;
+}
+
+}  // namespace zeb
