@@ -13,9 +13,10 @@ namespace zeb {
 
 // The iteration state of one body literal while the grounder matches a rule
 // body. Builtins read and write only `intCounter` ("#int" keeps its position
-// there between calls).
+// there between calls; 0 means not started). It is 64 bits wide so that "#int"
+// can count every value of the full 32-bit range.
 struct LiteralMatchState {
-    int intCounter = 0;
+    int64_t intCounter = 0;
 };
 
 // Identities of the 31 builtins; other modules recognise builtins by them.
@@ -42,7 +43,9 @@ public:
     virtual bool hasOutput() const { return false; }
     virtual bool mayExceedInputs() const { return false; }
     virtual bool isFunctional() const = 0;
-    virtual bool evaluate(const ATOM& atom, SUBSTITUTION& substitution, LiteralMatchState* state) const = 0;
+    // `state` is the literal's match state; only builtins that are not
+    // functional need it ("#int" treats a null state as a fresh one).
+    virtual bool evaluate(const ATOM& atom, SUBSTITUTION& substitution, LiteralMatchState* state = nullptr) const = 0;
 };
 
 // Predicate index to builtin object; the first object registered for a

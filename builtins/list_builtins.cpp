@@ -1,0 +1,175 @@
+// The list builtins. Each reads its list arguments as flat lists (a list
+// written [H|T] is resolved under the substitution first), builds its result,
+// interns it and delivers it to the last argument through matchTerm, so check
+// and compute mode are one path.
+#include <algorithm>
+
+#include "builtins/builtins.h"
+
+namespace zeb {
+
+namespace {
+
+// The elements of a list argument, or null when the argument does not resolve
+// to a flat list (unbound, a constant, an integer, a function term, or a list
+// whose tail is not a list).
+const std::vector<TERM>* readList(const TERM& arg, const SUBSTITUTION& substitution) {
+    TERM value = instantiateBuiltinArgument(arg, substitution);
+    if (!value.isComplex()) return nullptr;
+    const COMPLEX_TERM& c = complexOf(value);
+    if (!c.isList() || c.hasTail()) return nullptr;
+    return &c.args;  // interned terms never move
+}
+
+// An element argument: any value, TERM_NULL when unbound.
+TERM readElement(const TERM& arg, const SUBSTITUTION& substitution) {
+    return instantiateBuiltinArgument(arg, substitution);
+}
+
+// A position argument: an integer counted from 1.
+bool readPosition(const TERM& arg, const SUBSTITUTION& substitution, int64_t& position) {
+    TERM value = argumentValue(arg, substitution);
+    if (!value.isInteger()) return false;
+    position = value.integerValue();
+    return true;
+}
+
+bool deliver(const ATOM& atom, SUBSTITUTION& substitution, const TERM& result) {
+    return matchTerm(atom.args.back(), result, substitution);
+}
+
+bool deliverList(const ATOM& atom, SUBSTITUTION& substitution, std::vector<TERM> elements) {
+    return deliver(atom, substitution, makeComplexTerm(COMPLEX_LIST, 0, std::move(elements)));
+}
+
+}  // namespace
+
+bool HEAD_BUILTIN::evaluate(const ATOM& atom, SUBSTITUTION& substitution, LiteralMatchState*) const {
+    if (atom.args.size() != 2) return false;
+    const std::vector<TERM>* list = readList(atom.args[0], substitution);
+    if (!list || list->empty()) return false;
+    return deliver(atom, substitution, list->front());
+}
+
+bool LAST_BUILTIN::evaluate(const ATOM& atom, SUBSTITUTION& substitution, LiteralMatchState*) const {
+    if (atom.args.size() != 2) return false;
+    const std::vector<TERM>* list = readList(atom.args[0], substitution);
+    if (!list || list->empty()) return false;
+    return deliver(atom, substitution, list->back());
+}
+
+bool TAIL_BUILTIN::evaluate(const ATOM& atom, SUBSTITUTION& substitution, LiteralMatchState*) const {
+    if (atom.args.size() != 2) return false;
+    const std::vector<TERM>* list = readList(atom.args[0], substitution);
+    if (!list || list->empty()) return false;
+    return deliverList(atom, substitution, std::vector<TERM>(list->begin() + 1, list->end()));
+}
+
+bool LENGTH_BUILTIN::evaluate(const ATOM& atom, SUBSTITUTION& substitution, LiteralMatchState*) const {
+    if (atom.args.size() != 2) return false;
+    const std::vector<TERM>* list = readList(atom.args[0], substitution);
+    if (!list || list->size() > static_cast<size_t>(INT32_MAX)) return false;
+    return deliver(atom, substitution, TERM::ofInteger(static_cast<int32_t>(list->size())));
+}
+
+bool REVERSE_BUILTIN::evaluate(const ATOM& atom, SUBSTITUTION& substitution, LiteralMatchState*) const {
+    if (atom.args.size() != 2) return false;
+    const std::vector<TERM>* list = readList(atom.args[0], substitution);
+    if (!list) return false;
+    return deliverList(atom, substitution, std::vector<TERM>(list->rbegin(), list->rend()));
+}
+
+bool FLATTEN_BUILTIN::evaluate(const ATOM& atom, SUBSTITUTION& substitution, LiteralMatchState*) const {
+    if (atom.args.size() != 2) return false;
+    const std::vector<TERM>* list = readList(atom.args[0], substitution);
+    if (!list) return false;
+    std::vector<TERM> flat;
+    flat.reserve(list->size());
+    flattenListTerm(*list, flat);
+    return deliverList(atom, substitution, std::move(flat));
+}
+
+bool APPEND_BUILTIN::evaluate(const ATOM& atom, SUBSTITUTION& substitution, LiteralMatchState*) const {
+    if (atom.args.size() != 3) return false;
+    const std::vector<TERM>* first = readList(atom.args[0], substitution);
+    if (!first) return false;
+    const std::vector<TERM>* second = readList(atom.args[1], substitution);
+    if (!second) return false;
+    std::vector<TERM> joined;
+    joined.reserve(first->size() + second->size());
+    joined.insert(joined.end(), first->begin(), first->end());
+    joined.insert(joined.end(), second->begin(), second->end());
+    return deliverList(atom, substitution, std::move(joined));
+}
+
+bool INSLAST_BUILTIN::evaluate(const ATOM& atom, SUBSTITUTION& substitution, LiteralMatchState*) const {
+    if (atom.args.size() != 3) return false;
+    const std::vector<TERM>* list = readList(atom.args[0], substitution);
+    if (!list) return false;
+    std::vector<TERM> longer;
+    longer.reserve(list->size() + 1);
+    longer.insert(longer.end(), list->begin(), list->end());
+    longer.push_back(readElement(atom.args[1], substitution));
+    return deliverList(atom, substitution, std::move(longer));
+}
+
+bool INSNTH_BUILTIN::evaluate(const ATOM& atom, SUBSTITUTION& substitution, LiteralMatchState*) const {
+    if (atom.args.size() != 4) return false;
+    const std::vector<TERM>* list = readList(atom.args[0], substitution);
+    if (!list) return false;
+    TERM element = readElement(atom.args[1], substitution);
+    int64_t n;
+    if (!readPosition(atom.args[2], substitution, n)) return false;
+    if (n < 1 || n > static_cast<int64_t>(list->size()) + 1) return false;
+    std::vector<TERM> longer;
+    longer.reserve(list->size() + 1);
+    longer.insert(longer.end(), list->begin(), list->begin() + (n - 1));
+    longer.push_back(element);
+    longer.insert(longer.end(), list->begin() + (n - 1), list->end());
+    return deliverList(atom, substitution, std::move(longer));
+}
+
+bool GETNTH_BUILTIN::evaluate(const ATOM& atom, SUBSTITUTION& substitution, LiteralMatchState*) const {
+    if (atom.args.size() != 3) return false;
+    const std::vector<TERM>* list = readList(atom.args[0], substitution);
+    if (!list) return false;
+    int64_t n;
+    if (!readPosition(atom.args[1], substitution, n)) return false;
+    if (n < 1 || n > static_cast<int64_t>(list->size())) return false;
+    return deliver(atom, substitution, (*list)[static_cast<size_t>(n - 1)]);
+}
+
+bool DELNTH_BUILTIN::evaluate(const ATOM& atom, SUBSTITUTION& substitution, LiteralMatchState*) const {
+    if (atom.args.size() != 3) return false;
+    const std::vector<TERM>* list = readList(atom.args[0], substitution);
+    if (!list) return false;
+    int64_t n;
+    if (!readPosition(atom.args[1], substitution, n)) return false;
+    if (n < 1 || n > static_cast<int64_t>(list->size())) return false;
+    std::vector<TERM> shorter;
+    shorter.reserve(list->size() - 1);
+    shorter.insert(shorter.end(), list->begin(), list->begin() + (n - 1));
+    shorter.insert(shorter.end(), list->begin() + n, list->end());
+    return deliverList(atom, substitution, std::move(shorter));
+}
+
+bool MEMBER_BUILTIN::evaluate(const ATOM& atom, SUBSTITUTION& substitution, LiteralMatchState*) const {
+    if (atom.args.size() != 2) return false;
+    TERM element = readElement(atom.args[0], substitution);
+    const std::vector<TERM>* list = readList(atom.args[1], substitution);
+    if (!list || element.isNull()) return false;
+    return std::any_of(list->begin(), list->end(), [&](const TERM& t) { return TERM::compare(t, element) == 0; });
+}
+
+bool SUBLIST_BUILTIN::evaluate(const ATOM& atom, SUBSTITUTION& substitution, LiteralMatchState*) const {
+    if (atom.args.size() != 2) return false;
+    const std::vector<TERM>* part = readList(atom.args[0], substitution);
+    if (!part) return false;
+    const std::vector<TERM>* whole = readList(atom.args[1], substitution);
+    if (!whole) return false;
+    auto equal = [](const TERM& a, const TERM& b) { return TERM::compare(a, b) == 0; };
+    return std::search(whole->begin(), whole->end(), part->begin(), part->end(), equal) != whole->end() ||
+           part->empty();
+}
+
+}  // namespace zeb
