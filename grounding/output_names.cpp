@@ -26,11 +26,11 @@ uint64_t OutputNames::hashOf(std::string_view s) {
 }
 
 void OutputNames::grow() {
-    std::vector<int32_t> slots(slots_.empty() ? 1024 : slots_.size() * 2, 0);
+    std::vector<uint64_t> slots(slots_.empty() ? 1024 : slots_.size() * 2, 0);
     size_t mask = slots.size() - 1;
-    for (int32_t slot : slots_) {
+    for (uint64_t slot : slots_) {
         if (slot == 0) continue;
-        size_t i = hashes_[slot - 1] & mask;
+        size_t i = (slot >> 32) & mask;
         while (slots[i] != 0) i = (i + 1) & mask;
         slots[i] = slot;
     }
@@ -42,27 +42,28 @@ int32_t OutputNames::find(std::string_view name) const {
     uint32_t h = static_cast<uint32_t>(hashOf(name));
     size_t mask = slots_.size() - 1;
     for (size_t i = h & mask;; i = (i + 1) & mask) {
-        int32_t slot = slots_[i];
+        uint64_t slot = slots_[i];
         if (slot == 0) return -1;
-        if (hashes_[slot - 1] == h && this->name(slot - 1) == name) return slot - 1;
+        int32_t n = static_cast<int32_t>(slot & 0xffffffffu) - 1;
+        if ((slot >> 32) == h && this->name(n) == name) return n;
     }
 }
 
 std::pair<int32_t, bool> OutputNames::intern(std::string_view name) {
-    if ((indexed_ + 1) * 2 > slots_.size()) grow();
+    if ((indexed_ + 1) * 4 > slots_.size() * 3) grow();
     uint32_t h = static_cast<uint32_t>(hashOf(name));
     size_t mask = slots_.size() - 1;
     size_t i = h & mask;
     for (;; i = (i + 1) & mask) {
-        int32_t slot = slots_[i];
+        uint64_t slot = slots_[i];
         if (slot == 0) break;
-        if (hashes_[slot - 1] == h && this->name(slot - 1) == name) return {slot - 1, false};
+        int32_t n = static_cast<int32_t>(slot & 0xffffffffu) - 1;
+        if ((slot >> 32) == h && this->name(n) == name) return {n, false};
     }
     int32_t n = static_cast<int32_t>(size());
     text_ += name;
     offsets_.push_back(text_.size());
-    hashes_.push_back(h);
-    slots_[i] = n + 1;
+    slots_[i] = (static_cast<uint64_t>(h) << 32) | static_cast<uint32_t>(n + 1);
     ++indexed_;
     return {n, true};
 }
@@ -70,7 +71,6 @@ std::pair<int32_t, bool> OutputNames::intern(std::string_view name) {
 void OutputNames::appendUnindexed(std::string_view name) {
     text_ += name;
     offsets_.push_back(text_.size());
-    hashes_.push_back(0);
 }
 
 }  // namespace zeb

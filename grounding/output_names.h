@@ -1,6 +1,8 @@
 // The names of the ground output: every distinct atom name gets a dense
 // number in the order first met. Names live in one character arena; the
-// index is an open-addressing table, so a lookup is one hash and a probe.
+// index is an open-addressing table whose slots carry the name's hash beside
+// its number, so a lookup is one hash and a probe that touches the arena
+// only on a hash match.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +34,9 @@ private:
 
     std::string text_;                   // all names, one after the other
     std::vector<uint64_t> offsets_{0};   // name n is text_[offsets_[n], offsets_[n+1])
-    std::vector<uint32_t> hashes_;       // per number, the low bits of its hash
-    std::vector<int32_t> slots_;         // number + 1, 0 for an empty slot
+    // Per slot: the name's 32-bit hash in the high half, number + 1 in the
+    // low half; 0 for an empty slot.
+    std::vector<uint64_t> slots_;
     size_t indexed_ = 0;
 };
 
