@@ -18,6 +18,8 @@ constexpr int64_t kMaxInt32 = std::numeric_limits<int32_t>::max();
 constexpr double kProductLimit = 999999999.0;
 
 // The arguments of one call, read once: each is an integer or unbound.
+bool aboveMaxInt(int64_t v) { return maxInt != -1 && v > maxInt; }
+
 class IntegerFrame {
 public:
     // False when the atom does not have `arity` arguments or a bound
@@ -42,10 +44,11 @@ public:
     bool checkMode() const { return unbound_ == 0; }
 
     // Compute mode: binds the last argument, which must be the only unbound
-    // one, to result; false when result lies outside the 32-bit range.
+    // one, to result; false when result lies outside the 32-bit range or
+    // above "#maxint".
     bool deliver(const ATOM& atom, SUBSTITUTION& substitution, int64_t result) const {
         if (unbound_ != 1u << (count_ - 1)) return false;
-        if (result < kMinInt32 || result > kMaxInt32) return false;
+        if (result < kMinInt32 || result > kMaxInt32 || aboveMaxInt(result)) return false;
         const TERM& out = atom.args[count_ - 1];
         if (!out.isVariable() || out.variableNumber() >= substitution.size()) return false;
         substitution[out.variableNumber()] = TERM::ofInteger(static_cast<int32_t>(result));
@@ -59,7 +62,6 @@ private:
     uint32_t count_ = 0;
 };
 
-bool aboveMaxInt(int64_t v) { return maxInt != -1 && v > maxInt; }
 bool aboveMaxInt(double v) { return maxInt != -1 && v > static_cast<double>(maxInt); }
 
 int64_t absolute(int64_t v) { return v < 0 ? -v : v; }

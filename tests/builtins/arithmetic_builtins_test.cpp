@@ -72,7 +72,7 @@ TEST(ArithmeticBuiltins, Table) {
     for (const BuiltinCase& c : cases) EXPECT_EQ(runCase(c), c.expected) << c;
 }
 
-TEST(ArithmeticBuiltins, MaxIntBoundsGrowingResults) {
+TEST(ArithmeticBuiltins, MaxIntBoundsComputedResults) {
     MaxIntScope bound(4);
     const BuiltinCase cases[] = {
         {"+", "2,2,Z", "", "4"},
@@ -85,7 +85,11 @@ TEST(ArithmeticBuiltins, MaxIntBoundsGrowingResults) {
         {"**", "2,3,Z", "", "false"},
         {"**", "2,2,Z", "", "4"},
         {"-", "2,9,Z", "", "-7"},
-        {"#abs", "-9,Y", "", "9"},
+        // every computed result above #maxint is refused, not only growing ones
+        {"-", "2,-3,Z", "", "false"},
+        {"#abs", "-9,Y", "", "false"},
+        {"#absdiff", "-3,4,Z", "", "false"},
+        {"/", "-9,-1,Z", "", "false"},
     };
     for (const BuiltinCase& c : cases) EXPECT_EQ(runCase(c), c.expected) << c;
 }
