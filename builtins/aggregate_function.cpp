@@ -2,6 +2,10 @@
 // base versions of the grounder's protocol.
 #include "builtins/aggregate_function.h"
 
+#include <algorithm>
+#include <iostream>
+
+#include "driver/errors.h"
 #include "grounding/aggregate_tables.h"
 
 namespace zeb {
@@ -31,7 +35,20 @@ AGGREGATEFUNCTION::~AGGREGATEFUNCTION() = default;
 std::unique_ptr<AGGREGATEFUNCTION> AGGREGATEFUNCTION::clone() const { return cloneByKind(); }
 
 const GROUND_SET* AGGREGATEFUNCTION::effectiveGroundSet() const {
-    return groundSet ? groundSet.get() : &sharedGroundSet(*this);
+    if (groundSet) return groundSet.get();
+    if (sharedSetId >= 0 && static_cast<uint32_t>(sharedSetId) < SHARED_GROUND_SET_TABLE.size())
+        return &sharedGroundSet(*this);
+    return nullptr;
+}
+
+bool AGGREGATEFUNCTION::groundSetEmpty() const {
+    const GROUND_SET* s = effectiveGroundSet();
+    return !s || s->elements.empty();
+}
+
+int32_t AGGREGATEFUNCTION::integerOf(const TERM& value) const {
+    if (!value.isInteger()) reportNonIntegerAggregate(kind);
+    return value.integerValue();
 }
 
 const GROUND_SET& AGGREGATEFUNCTION::sharedGroundSet(const AGGREGATEFUNCTION& f) {
@@ -50,11 +67,9 @@ int AGGREGATEFUNCTION::compare(const AGGREGATEFUNCTION& o) const {
             if (int c = ATOM::compare(conjunction[i].atom, o.conjunction[i].atom)) return c;
         }
     }
-    const GROUND_SET* a = groundSet ? groundSet.get() : nullptr;
-    const GROUND_SET* b = o.groundSet ? o.groundSet.get() : nullptr;
     // A function without an own set refers to its shared one.
-    if (!a && SHARED_GROUND_SET_TABLE.size() > static_cast<uint32_t>(sharedSetId)) a = &sharedGroundSet(*this);
-    if (!b && SHARED_GROUND_SET_TABLE.size() > static_cast<uint32_t>(o.sharedSetId)) b = &sharedGroundSet(o);
+    const GROUND_SET* a = effectiveGroundSet();
+    const GROUND_SET* b = o.effectiveGroundSet();
     if ((a != nullptr) != (b != nullptr)) return static_cast<int>(a != nullptr) - static_cast<int>(b != nullptr);
     if (a && b) {
         if (a->count != b->count) return a->count < b->count ? -1 : 1;
@@ -67,6 +82,26 @@ int AGGREGATEFUNCTION::compare(const AGGREGATEFUNCTION& o) const {
     }
     if (lowerBound != o.lowerBound) return lowerBound < o.lowerBound ? -1 : 1;
     return 0;
+}
+
+void reportNonIntegerAggregate(int32_t kind) {
+    std::cerr << "Error: free variables inside the " << aggregateKindName(kind)
+              << " aggregate must only be instantiated with integer values." << std::endl;
+    exitProcess(1);
+}
+
+std::unique_ptr<AGGREGATEFUNCTION> makeAggregateFunction(const AGGREGATE_SPEC& spec) {
+    std::unique_ptr<AGGREGATEFUNCTION> f;
+    switch (spec.kind) {
+        case AGGR_COUNT: f = std::make_unique<COUNTFUNCTION>(spec); break;
+        case AGGR_MAX: f = std::make_unique<MAXFUNCTION>(spec); break;
+        case AGGR_MIN: f = std::make_unique<MINFUNCTION>(spec); break;
+        case AGGR_SUM: f = std::make_unique<SUMFUNCTION>(spec); break;
+        case AGGR_TIMES: f = std::make_unique<TIMESFUNCTION>(spec); break;
+        default: return nullptr;
+    }
+    f->reset();
+    return f;
 }
 
 void AGGREGATEFUNCTION::enumerateValues(std::list<int32_t>& out, int32_t from) const {
