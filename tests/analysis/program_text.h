@@ -4,16 +4,17 @@
 //   statement := [head] [":-" body] "."      head := atom {" v " atom}
 //   body := literal {"," literal}              literal := ["not "] atom
 //   atom := name ["(" term {"," term} ")"]   term := Var | name | int | name(...) | list
-// A name listed in `builtins` becomes a builtin predicate with that name.
+// A name listed in `builtins` stands for the builtin of the mapped surface
+// name ("plus" -> "+"), registered in the builtin table.
 #pragma once
 
 #include <cctype>
 #include <map>
 #include <stdexcept>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "builtins/builtins.h"
 #include "core/statement.h"
 #include "core/term.h"
 
@@ -26,7 +27,7 @@ struct ProgramText {
 
 class ProgramParser {
 public:
-    ProgramParser(std::string prefix, std::set<std::string> builtins = {})
+    ProgramParser(std::string prefix, std::map<std::string, std::string> builtins = {})
         : prefix_(std::move(prefix)), builtins_(std::move(builtins)) {}
 
     ProgramText parse(const std::string& text) {
@@ -128,13 +129,17 @@ private:
     ATOM atom() {
         std::string name = word();
         std::vector<TERM> args = arguments();
-        if (builtins_.count(name)) return ATOM(name, std::move(args), PRED_BUILTIN);
+        if (auto it = builtins_.find(name); it != builtins_.end()) {
+            ATOM a(it->second, std::move(args), PRED_BUILTIN);
+            BUILTIN_TABLE.registerBuiltin(a.predicate, createBuiltin(it->second));
+            return a;
+        }
         std::string key = prefix_ + name + "/" + std::to_string(args.size());
         return ATOM(key, std::move(args), PRED_UNKNOWN);
     }
 
     std::string prefix_;
-    std::set<std::string> builtins_;
+    std::map<std::string, std::string> builtins_;
     std::string text_;
     size_t pos_ = 0;
     std::map<std::string, uint32_t> variables_;
