@@ -235,6 +235,30 @@ std::ostream& operator<<(std::ostream& os, const WEAK_CONSTRAINT& w) {
     return put<WEAK_CONSTRAINT, appendWeakConstraint>(os, w);
 }
 
+void printTerms(std::ostream& os, const std::vector<TERM>& terms, std::string_view separator) {
+    std::string s;
+    appendTerms(s, terms, separator);
+    os << s;
+}
+
+void printLiterals(std::ostream& os, const std::vector<LITERAL>& literals, std::string_view separator) {
+    std::string s;
+    appendLiterals(s, literals, separator);
+    os << s;
+}
+
+void printGroundLiterals(std::ostream& os, const std::vector<GROUND_LITERAL>& literals, std::string_view separator) {
+    std::string s;
+    appendGroundLiterals(s, literals, separator);
+    os << s;
+}
+
+void printGroundRule(std::ostream& os, const GROUND_RULE& rule) {
+    std::string s;
+    appendGroundRule(s, rule);
+    os << s;
+}
+
 template <class T, void (*Append)(std::string&, const T&)>
 static void printAll(std::ostream& os, const std::vector<T>& items, std::string_view separator) {
     std::string s;

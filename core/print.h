@@ -37,6 +37,12 @@ std::ostream& operator<<(std::ostream& os, const RULE& r);
 std::ostream& operator<<(std::ostream& os, const CONSTRAINT& c);
 std::ostream& operator<<(std::ostream& os, const WEAK_CONSTRAINT& w);
 
+// Ranges with a separator between two items.
+void printTerms(std::ostream& os, const std::vector<TERM>& terms, std::string_view separator);
+void printLiterals(std::ostream& os, const std::vector<LITERAL>& literals, std::string_view separator);
+void printGroundLiterals(std::ostream& os, const std::vector<GROUND_LITERAL>& literals, std::string_view separator);
+void printGroundRule(std::ostream& os, const GROUND_RULE& rule);
+
 // Statement ranges with a separator between two of them.
 void printRules(std::ostream& os, const std::vector<RULE>& rules, std::string_view separator);
 void printConstraints(std::ostream& os, const std::vector<CONSTRAINT>& cs, std::string_view separator);

@@ -20,7 +20,7 @@ uint32_t sharedAggregateCount = 0;
 BUILTIN_TABLE_TYPE BUILTIN_TABLE;
 GROUND_ATOM_TABLE_TYPE GROUND_ATOM_TABLE;
 bool groundAtomTableFrozen = false;
-uint32_t groundAtomCount = 0;
+uint64_t groundAtomCount = 0;
 
 std::vector<RULE> programRules;
 std::vector<CONSTRAINT> programConstraints;

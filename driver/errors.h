@@ -18,6 +18,11 @@ extern int verbose;
 extern bool internalParserInvocation;
 extern bool waitBeforeExit;
 extern bool queryIsGround;
+// Whether the rules, constraints and weak constraints read are all ground;
+// the readers clear them, the driver too for objects and front-ends.
+extern bool rulesAreGround;
+extern bool constraintsAreGround;
+extern bool weakConstraintsAreGround;
 // 0 none, 1 brave, 2 cautious, 3 abductive diagnosis, 4 Reiter diagnosis,
 // 5 SQL, 6 planning (-FPc), 7 planning (-FP, -FPopt, -FPsec).
 extern int FRONTEND_MODE;

@@ -35,7 +35,7 @@ private:
 
 extern GROUND_ATOM_TABLE_TYPE GROUND_ATOM_TABLE;
 extern bool groundAtomTableFrozen;
-extern uint32_t groundAtomCount;
+extern uint64_t groundAtomCount;  // the table's size at the freeze
 
 inline uint32_t internGroundAtom(const ATOM& a) { return GROUND_ATOM_TABLE.intern(a); }
 

@@ -8,7 +8,10 @@ namespace zeb {
 
 // Parses one core-language input (a file, or standard input for "--") into
 // the program store. Input errors are reported and counted; reading goes on.
-void parseCoreInput(std::FILE* in);
+// Returns false when the parser gave up before the end of the input (for
+// instance "memory exhausted"); the driver then makes sure the input counts
+// as erroneous, so a cut-short program is never grounded.
+bool parseCoreInput(std::FILE* in);
 
 // Parses core-language text that the system generates itself (front-ends).
 void parseString(const std::string& text);
