@@ -2,10 +2,14 @@
 // the query, the cost bound and the statistics.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <sstream>
 
 #include "core/print.h"
 #include "core/store.h"
+#include "driver/driver.h"
 #include "driver/errors.h"
 #include "driver/options.h"
 #include "driver/phases.h"
@@ -186,6 +190,37 @@ TEST_F(Phases, StatisticsBlockAtLevelOne) {
         " Weak Constraints         : " + std::to_string(groundWeakConstraints.size()) + "\n"
         "Structural Size           : ";
     EXPECT_TRUE(os.str().starts_with(expected)) << os.str();
+}
+
+}  // namespace
+}  // namespace zeb
+
+namespace zeb {
+namespace {
+
+// Standard output that cannot take the text: a closed pipe or a full disk
+// ends the run with a message and status 1, never silently or with 0.
+TEST(OutputFailure, ClosedPipeAndFullDisk) {
+    auto helpThenExit = [] {
+        std::string words[] = {"zeb", "-h"};
+        char* argv[] = {words[0].data(), words[1].data()};
+        exitProcess(driverMain(2, argv));
+    };
+    EXPECT_EXIT(
+        {
+            int fds[2];
+            if (pipe(fds) != 0) std::_Exit(3);
+            close(fds[0]);
+            dup2(fds[1], 1);
+            helpThenExit();
+        },
+        ::testing::ExitedWithCode(1), "write error on standard output");
+    EXPECT_EXIT(
+        {
+            if (!std::freopen("/dev/full", "w", stdout)) std::_Exit(3);
+            helpThenExit();
+        },
+        ::testing::ExitedWithCode(1), "write error on standard output");
 }
 
 }  // namespace
