@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <iostream>
 
-#include "analysis/basic_rewriting.h"
 #include "analysis/depgraph_listing.h"
 #include "analysis/magic_sets.h"
 #include "analysis/objects.h"
@@ -30,8 +29,6 @@ void defineNamedConstantSymbol(std::string_view, std::string_view) {}
 void defineNamedConstantInteger(std::string_view, int32_t) {}
 
 // Waiting for the analysis: the program passes unchanged.
-void basicRewriting(std::vector<RULE>&, std::vector<CONSTRAINT>&, std::vector<WEAK_CONSTRAINT>&, bool&, bool&,
-                    bool&, bool) {}
 void applyMagicSets(bool, unsigned) {}
 bool strictRulesUsed = false;
 void createDefaultObject() {}
