@@ -5,7 +5,6 @@
 #include <iostream>
 
 #include "analysis/depgraph_listing.h"
-#include "analysis/magic_sets.h"
 #include "analysis/objects.h"
 #include "driver/errors.h"
 #include "driver/grammar/named_constants.h"
@@ -29,7 +28,6 @@ void defineNamedConstantSymbol(std::string_view, std::string_view) {}
 void defineNamedConstantInteger(std::string_view, int32_t) {}
 
 // Waiting for the analysis: the program passes unchanged.
-void applyMagicSets(bool, unsigned) {}
 bool strictRulesUsed = false;
 void createDefaultObject() {}
 size_t objectCount() { return 1; }
