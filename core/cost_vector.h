@@ -26,15 +26,14 @@ struct COST_VECTOR {
 
     // Adds a weight at a level (1-based); a sum that would pass the limit
     // stays just below it, so a real cost never equals "no limit".
-    void add(uint32_t level, int64_t weight) {
-        uint64_t& v = values[level - 1];
+    void add(uint32_t level, int64_t weight) { values[level - 1] = sum(values[level - 1], weight); }
+    static uint64_t sum(uint64_t v, int64_t weight) {
         if (weight < 0) {
             uint64_t w = static_cast<uint64_t>(-(weight + 1)) + 1;
-            v = v > w ? v - w : 0;
-        } else {
-            uint64_t w = static_cast<uint64_t>(weight);
-            v = (COST_UNLIMITED - 1 - v < w) ? COST_UNLIMITED - 1 : v + w;
+            return v > w ? v - w : 0;
         }
+        uint64_t w = static_cast<uint64_t>(weight);
+        return (COST_UNLIMITED - 1 - v < w) ? COST_UNLIMITED - 1 : v + w;
     }
 
     // The levels from the highest down; the first level whose entries differ

@@ -1,0 +1,384 @@
+// Construction of the generator, one run of the search, and the per-atom
+// occurrence lists and counters that propagation keeps up to date.
+#include "search/model_generator.h"
+
+#include <algorithm>
+
+#include "builtins/aggregate_function.h"
+#include "core/store.h"
+
+namespace zeb {
+
+MODEL_GENERATOR::MODEL_GENERATOR(std::vector<GROUND_RULE>* rules_, std::vector<GROUND_CONSTRAINT>* constraints_,
+                                 std::vector<GROUND_WEAK_CONSTRAINT>* weakConstraints_, const void* /*unused*/,
+                                 const PREDICATE_ATOM_SETS* factSets_, void* callbackData_, int modelLimit_,
+                                 const COST_VECTOR* costBound_, int flags_, ModelCallback modelCallback_,
+                                 ModelCallback candidateCallback_, bool aggregatesPossiblyTrue_,
+                                 const COST_VECTOR* fixedCost_, bool optimizeCost_, bool printCost_,
+                                 bool traceModels_, bool boundedEnumeration_, uint32_t levelCount_,
+                                 uint32_t aggregateCount_, const std::vector<uint32_t>& criteria_,
+                                 const std::vector<uint32_t>& combinations_)
+    : rules(rules_),
+      constraints(constraints_),
+      weakConstraints(weakConstraints_),
+      factSets(factSets_),
+      callbackData(callbackData_),
+      modelLimit(modelLimit_),
+      flags(flags_),
+      modelCallback(modelCallback_),
+      candidateCallback(candidateCallback_),
+      aggregatesPossiblyTrue(aggregatesPossiblyTrue_),
+      initialCostBound(costBound_ ? *costBound_ : COST_VECTOR()),
+      fixedCost(fixedCost_ ? *fixedCost_ : COST_VECTOR()),
+      optimizeCost(optimizeCost_),
+      printCost(printCost_),
+      traceModels(traceModels_),
+      acceptEqualCost(levelCount_ == 0),
+      boundedEnumeration(boundedEnumeration_),
+      levelCount(levelCount_),
+      aggregateCount(aggregateCount_),
+      criteria(criteria_),
+      combinations(combinations_) {
+    atomCount = groundAtomCount;
+    unfoundedSet.assign(atomCount, 0);
+    secondary.values.assign(atomCount, 0);
+    counters.init(levelCount);
+    positiveResult.init(levelCount);
+    complementResult.init(levelCount);
+
+    timers[4].start();
+    gdg = std::make_unique<GroundComponentGraph>(*rules);
+    timers[4].stop();
+
+    // Under component checks every cyclic, head-cycle-free component starts
+    // on the queue of the component support check.
+    if ((flags & COMPONENT_CHECKS) && gdg->isCyclic()) {
+        for (uint32_t k = 0; k < gdg->componentCount(); ++k) {
+            if (!gdg->isCyclicComponent(k) || !gdg->isComponentHCF(k)) continue;
+            if (!checkComponents) {
+                componentCount = gdg->componentCount();
+                componentQueued.assign(componentCount, 0);
+                checkComponents = true;
+            }
+            if (!componentQueued[k]) {
+                componentQueue.push_back(k);
+                componentQueued[k] = 1;
+            }
+        }
+    }
+}
+
+MODEL_GENERATOR::~MODEL_GENERATOR() = default;
+
+void MODEL_GENERATOR::run() {
+    lastCandidateLevel = lastPassedCheckLevel = 0;
+    timers[0].start();
+    timers[1].start();
+    searchState = 0;
+
+    COST_VECTOR startCost(levelCount, 0);
+    for (uint32_t i = 0; i < levelCount && i < fixedCost.levels(); ++i) startCost[i] = fixedCost[i];
+    INTERPRETATION I(atomCount, UNDEFINED, std::move(startCost));
+    current = &I;
+
+    level = 0;
+    flaggedTrue.assign(atomCount, 0);
+    initDataStructures(I);  // a fresh interpretation violates nothing the initial propagation misses
+    markComponentsNeedingCheck();
+    initiallyInconsistent = !initialPropagation(I);
+    if (I.cost.levels() > 0) fixedCost = I.cost;
+    if (!initiallyInconsistent) {
+        level = 1;
+        I.trailEnabled = true;
+        search(I);
+        I.trailEnabled = false;
+    }
+    if (timers[1].running) timers[1].stop();
+    timers[0].stop();
+
+    ruleUndo.unwindAll();
+    supportUndo.unwindAll();
+    aggregateUndo.unwindAll();
+    resetAfterRun();
+    current = nullptr;
+}
+
+bool MODEL_GENERATOR::initDataStructures(INTERPRETATION& I) {
+    headOccurrences.assign(atomCount, {});
+    positiveBodyOccurrences.assign(atomCount, {});
+    negativeBodyOccurrences.assign(atomCount, {});
+    positiveConstraintOccurrences.assign(atomCount, {});
+    negativeConstraintOccurrences.assign(atomCount, {});
+    positiveWeakOccurrences.assign(atomCount, {});
+    negativeWeakOccurrences.assign(atomCount, {});
+    supportCount.assign(atomCount, 0);
+    testedPositive.assign(atomCount, false);
+    testedNegative.assign(atomCount, false);
+    positiveScore.assign(atomCount, 0);
+    negativeScore.assign(atomCount, 0);
+    elementOccurrences.assign(atomCount, {});
+    aggregateAtomsOf.assign(aggregateCount, {});
+    aggregateAtom.assign(atomCount, 0);
+    uint32_t known = std::min(atomCount, GROUND_ATOM_TABLE.size());
+    for (uint32_t a = 0; a < known; ++a)
+        aggregateAtom[a] = GROUND_ATOM_TABLE.atomOf(a).kind() == PRED_AGGREGATE ? 1 : 0;
+
+    if (!indexRules(I)) return false;
+    if (!indexConstraints(I)) return false;
+    indexWeakConstraints(I);
+    return true;
+}
+
+// Appends a rule to an occurrence list, or puts it into the front group when
+// the atom shares its component with another head atom of the rule.
+static void addOccurrence(OccurrenceList& list, uint32_t rule, bool front) {
+    if (front) {
+        list.rules.insert(list.rules.begin(), rule);
+        ++list.cyclicEnd;
+    } else {
+        list.rules.push_back(rule);
+    }
+}
+
+bool MODEL_GENERATOR::indexRules(INTERPRETATION& I) {
+    std::vector<GROUND_RULE>& rs = *rules;
+    for (uint32_t ri = 0; ri < rs.size(); ++ri) {
+        GROUND_RULE& r = rs[ri];
+        r.state = r.openHead = r.openPositive = r.openNegative = r.mustHead = r.mustPositive = r.supportedHead = 0;
+        bool violated = true;
+        if (r.head) {
+            const std::vector<uint32_t>& head = *r.head;
+            for (uint32_t pos = 0; pos < head.size(); ++pos) {
+                uint32_t a = head[pos];
+                addOccurrence(headOccurrences[a], ri, checkComponents && gdg->sharesComponentWithOtherHead(r, a));
+                switch (I.values[a]) {
+                    case UNDEFINED:
+                        ++r.openHead;
+                        violated = false;
+                        break;
+                    case MUST_BE_TRUE:
+                        ++r.mustHead;
+                        ++r.openHead;
+                        violated = false;
+                        break;
+                    case CONFIRMED_TRUE:
+                    case TRUE:
+                        violated = false;
+                        if (r.state == 0) {
+                            r.state = 2;
+                            r.supportedHead = pos + 1;
+                        } else {
+                            r.supportedHead = 0;
+                        }
+                        break;
+                    default:
+                        break;
+                }
+            }
+        }
+        if (r.body) {
+            const GROUND_CONJUNCTION& body = *r.body;
+            for (size_t i = 0; i < body.negativeStart; ++i) {
+                uint32_t b = body.literals[i].id;
+                addOccurrence(positiveBodyOccurrences[b], ri,
+                              checkComponents && gdg->sharesComponentWithOtherHead(r, b));
+                if (aggregateAtom[b]) registerAggregateAtom(body.literals[i]);
+                switch (I.values[b]) {
+                    case UNDEFINED:
+                        ++r.openPositive;
+                        violated = false;
+                        break;
+                    case MUST_BE_TRUE:
+                        ++r.mustPositive;
+                        ++r.openPositive;
+                        break;
+                    case FALSE:
+                        r.state |= 1;
+                        r.supportedHead = 0;
+                        violated = false;
+                        break;
+                    default:
+                        break;
+                }
+            }
+            for (size_t i = body.negativeStart; i < body.size(); ++i) {
+                uint32_t b = body.literals[i].id;
+                negativeBodyOccurrences[b].rules.push_back(ri);
+                if (aggregateAtom[b]) registerAggregateAtom(body.literals[i]);
+                uint8_t v = I.values[b];
+                if (v == UNDEFINED) {
+                    ++r.openNegative;
+                    violated = false;
+                } else if (isTrueForPropagation(v)) {
+                    r.state |= 1;
+                    r.supportedHead = 0;
+                    violated = false;
+                }
+            }
+        }
+        if (r.head) {
+            const std::vector<uint32_t>& head = *r.head;
+            if (r.supportedHead != 0) {
+                uint32_t s = head[r.supportedHead - 1];
+                for (uint32_t h : head)
+                    if (h == s) ++supportCount[h];
+            } else if (r.state == 0) {
+                for (uint32_t h : head) ++supportCount[h];
+            }
+        }
+        if (violated) return false;
+    }
+    return true;
+}
+
+// Indexes constraints or weak constraints; false at the first one whose
+// literals are all true.
+template <class C>
+static bool indexBodies(std::vector<C>& cs, std::vector<std::vector<uint32_t>>& positive,
+                        std::vector<std::vector<uint32_t>>& negative, const INTERPRETATION& I,
+                        MODEL_GENERATOR& g, bool stopAtViolation, std::vector<uint32_t>* violatedOut) {
+    for (uint32_t ci = 0; ci < cs.size(); ++ci) {
+        C& c = cs[ci];
+        c.satisfied = c.openPositive = c.openNegative = 0;
+        if (c.body.empty()) {
+            if (stopAtViolation) return false;
+            violatedOut->push_back(ci);
+            continue;
+        }
+        bool violated = true;
+        for (size_t i = 0; i < c.body.size(); ++i) {
+            const GROUND_LITERAL& l = c.body.literals[i];
+            bool negated = i >= c.body.negativeStart;
+            (negated ? negative : positive)[l.id].push_back(ci);
+            if (g.isAggregateAtom(l.id)) g.registerAggregateAtom(l);
+            uint8_t v = I.values[l.id];
+            if (v == UNDEFINED) {
+                ++(negated ? c.openNegative : c.openPositive);
+                violated = false;
+            } else if (negated ? isTrueForPropagation(v) : v == FALSE) {
+                c.satisfied = 1;
+                violated = false;
+            }
+        }
+        if (violated) {
+            if (stopAtViolation) return false;
+            violatedOut->push_back(ci);
+        }
+    }
+    return true;
+}
+
+bool MODEL_GENERATOR::indexConstraints(INTERPRETATION& I) {
+    return indexBodies(*constraints, positiveConstraintOccurrences, negativeConstraintOccurrences, I, *this, true,
+                       nullptr);
+}
+
+void MODEL_GENERATOR::indexWeakConstraints(INTERPRETATION& I) {
+    std::vector<uint32_t> violated;
+    indexBodies(*weakConstraints, positiveWeakOccurrences, negativeWeakOccurrences, I, *this, false, &violated);
+    for (uint32_t w : violated) I.addWeakConstraintCost((*weakConstraints)[w]);
+}
+
+void MODEL_GENERATOR::markComponentsNeedingCheck() {
+    for (uint32_t k = 0; k < gdg->componentCount(); ++k) {
+        if (gdg->isComponentHCF(k)) continue;
+        for (uint32_t a : gdg->componentAtoms(k))
+            if (a < atomCount)
+                for (uint32_t r : headOccurrences[a].rules) (*rules)[r].noCheck = false;
+    }
+}
+
+void MODEL_GENERATOR::flagComponent(int k) {
+    if (k < 0) return;
+    uint32_t c = static_cast<uint32_t>(k);
+    if (gdg->isCyclicComponent(c) && gdg->isComponentHCF(c) && !componentQueued[c]) {
+        componentQueue.push_back(c);
+        componentQueued[c] = 1;
+    }
+}
+
+void MODEL_GENERATOR::resetComponentQueue() {
+    std::fill(componentQueued.begin(), componentQueued.end(), 0);
+    componentQueue.clear();
+}
+
+bool MODEL_GENERATOR::confirmMustBeTrueHead(GROUND_RULE& r, INTERPRETATION& I) {
+    if (!r.head) return true;
+    const std::vector<uint32_t>& head = *r.head;
+    size_t p = head.size();
+    for (size_t i = 0; i < head.size(); ++i) {
+        uint8_t v = I.values[head[i]];
+        if (v == MUST_BE_TRUE) {
+            p = i;
+            break;
+        }
+        if (v > 3) return true;  // a true head atom comes first
+    }
+    if (p == head.size()) return true;
+    uint32_t atom = head[p];
+    // The rule is the atom's last support but another head atom is still
+    // open: the rule can support the atom only once that atom is false, and
+    // propagateRule confirms it then. Nothing to do yet; this is no
+    // contradiction (a | b. :- not b. has the answer set {b}).
+    if (supportCount[atom] == 1 && r.openHead > 1) return true;
+    for (size_t i = p + 1; i < head.size(); ++i)
+        if (I.values[head[i]] > 3) return true;
+    confirmTrue(atom);
+    flaggedTrue[atom] = 1;
+    flaggedTrueList.push_back(atom);
+    return true;
+}
+
+void MODEL_GENERATOR::scorePositive(uint32_t a) {
+    for (uint32_t ri : positiveBodyOccurrences[a].rules) {
+        const GROUND_RULE& r = (*rules)[ri];
+        if (r.state == 0 && r.openHead + r.openPositive + r.openNegative - r.mustPositive == 2) ++positiveScore[a];
+    }
+    for (uint32_t ci : positiveConstraintOccurrences[a]) {
+        const GROUND_CONSTRAINT& c = (*constraints)[ci];
+        if (!c.satisfied && c.openPositive + c.openNegative == 2) ++positiveScore[a];
+    }
+}
+
+MODEL_GENERATOR::AggregateParts MODEL_GENERATOR::aggregateOf(uint32_t atom) const {
+    const AGGREGATE_ATOM& aggregate = *GROUND_ATOM_TABLE.atomOf(atom).aggregate;
+    AGGREGATEFUNCTION* f = &aggregate.effectiveFunction();
+    return {f->effectiveGroundSet(), f};
+}
+
+void MODEL_GENERATOR::clearOccurrenceLists() {
+    for (auto* lists : {&headOccurrences, &positiveBodyOccurrences, &negativeBodyOccurrences}) {
+        lists->clear();
+        lists->shrink_to_fit();
+    }
+    for (auto* lists : {&positiveConstraintOccurrences, &negativeConstraintOccurrences, &positiveWeakOccurrences,
+                        &negativeWeakOccurrences, &elementOccurrences, &aggregateAtomsOf}) {
+        lists->clear();
+        lists->shrink_to_fit();
+    }
+    supportCount.clear();
+    supportCount.shrink_to_fit();
+}
+
+void MODEL_GENERATOR::resetAfterRun() {
+    clearOccurrenceLists();
+    flaggedTrue.clear();
+    flaggedTrue.shrink_to_fit();
+    flaggedTrueList.clear();
+    ruleUndo.clear();
+    supportUndo.clear();
+    aggregateUndo.clear();
+    testedPositive.clear();
+    testedNegative.clear();
+    positiveScore.clear();
+    negativeScore.clear();
+    clearEventQueue();
+    if (checkComponents) resetComponentQueue();
+}
+
+bool MODEL_GENERATOR::componentNotHCF(uint32_t atom) const {
+    int k = gdg->componentOf(atom);
+    return k >= 0 && !gdg->isComponentHCF(static_cast<uint32_t>(k));
+}
+
+}  // namespace zeb

@@ -1,0 +1,242 @@
+// The answer-set search engine: a choice-point search over one ground program
+// with propagation of rules, constraints and weak constraints, costs, and
+// callbacks that receive candidates and answer sets.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "core/cost_vector.h"
+#include "core/timer.h"
+#include "grounding/ground_program.h"
+#include "search/component_graph.h"
+#include "search/interpretation.h"
+
+namespace zeb {
+
+class MODEL_GENERATOR;
+class AGGREGATEFUNCTION;
+struct GROUND_SET;
+
+// Receives a candidate or an answer set; `model` is valid only during the
+// call. False rejects a candidate, or stops the search after an answer set.
+using ModelCallback = bool (*)(MODEL_GENERATOR* generator, void* data, INTERPRETATION* model);
+
+// Event kinds: the atom became FALSE, MUST_BE_TRUE, CONFIRMED_TRUE, TRUE.
+struct Event {
+    int kind;
+    uint32_t atom;
+};
+
+// The rules of one atom in one position (head, positive or negative body).
+// Under component checks the rules in which the atom shares its component
+// with another head atom form a front group ending at `cyclicEnd`.
+struct OccurrenceList {
+    std::vector<uint32_t> rules;  // positions in the generator's rule vector
+    uint32_t cyclicEnd = 0;
+};
+
+// What an assumption caused during a look-ahead: the running counters c0 to
+// c11 and the costs of the weak constraints satisfied (costB) and of the
+// interpretation afterwards (costA); costs exist when there are levels.
+struct HeuristicCounters {
+    std::array<uint32_t, 12> c{};
+    COST_VECTOR costA;
+    COST_VECTOR costB;
+
+    void init(uint32_t levels) {
+        c.fill(0);
+        costA = COST_VECTOR(levels, 0);
+        costB = COST_VECTOR(levels, 0);
+    }
+};
+
+// Flag bits of the constructor.
+enum MODEL_GENERATOR_FLAGS : int {
+    ASSUME_HCF = 1,
+    MODEL_CHECKS = 2,
+    COMPONENT_CHECKS = 4,
+};
+
+class MODEL_GENERATOR {
+public:
+    // The caller keeps its vectors; the generator writes their search fields
+    // during `run` and restores them at its end. `unused` is not read.
+    MODEL_GENERATOR(std::vector<GROUND_RULE>* rules, std::vector<GROUND_CONSTRAINT>* constraints,
+                    std::vector<GROUND_WEAK_CONSTRAINT>* weakConstraints, const void* unused,
+                    const PREDICATE_ATOM_SETS* factSets, void* callbackData, int modelLimit,
+                    const COST_VECTOR* costBound, int flags, ModelCallback modelCallback,
+                    ModelCallback candidateCallback, bool aggregatesPossiblyTrue, const COST_VECTOR* fixedCost,
+                    bool optimizeCost, bool printCost, bool traceModels, bool boundedEnumeration,
+                    uint32_t levelCount, uint32_t aggregateCount, const std::vector<uint32_t>& criteria,
+                    const std::vector<uint32_t>& combinations);
+    ~MODEL_GENERATOR();
+    MODEL_GENERATOR(const MODEL_GENERATOR&) = delete;
+    MODEL_GENERATOR& operator=(const MODEL_GENERATOR&) = delete;
+
+    // One complete search; a generator is run once.
+    void run();
+
+    // ---- indexing and per-run structures ----
+    bool initDataStructures(INTERPRETATION& I);
+    bool indexRules(INTERPRETATION& I);
+    bool indexConstraints(INTERPRETATION& I);
+    void indexWeakConstraints(INTERPRETATION& I);
+    void markComponentsNeedingCheck();
+    void resetAfterRun();
+    void clearOccurrenceLists();
+    void flagComponent(int component);
+    void resetComponentQueue();
+    bool confirmMustBeTrueHead(GROUND_RULE& r, INTERPRETATION& I);
+    void scorePositive(uint32_t atom);
+    void clearEventQueue() { eventQueue.clear(); }
+    struct AggregateParts {
+        const GROUND_SET* set;
+        AGGREGATEFUNCTION* function;
+    };
+    AggregateParts aggregateOf(uint32_t aggregateAtom) const;
+    bool isAggregateAtom(uint32_t atom) const { return aggregateAtom[atom] != 0; }
+
+    // ---- search ----
+    bool initialPropagation(INTERPRETATION& I);
+    void search(INTERPRETATION& I);
+    bool takeOtherBranch(bool sign, const GROUND_LITERAL& literal, INTERPRETATION& I);
+    void handleCandidate(INTERPRETATION& I);
+    bool closeInterpretation(INTERPRETATION& I);
+    bool callModelChecker(INTERPRETATION& I, std::vector<uint8_t>& unfoundedSetOut, bool& unfoundedSetFound);
+    bool nextFlaggedTrueAtom(uint32_t from, INTERPRETATION& I);
+    bool isPossiblyTrue(uint32_t atom, const INTERPRETATION& I) const;
+
+    // ---- answer sets ----
+    bool answerSetFound(INTERPRETATION& I);
+
+    // ---- propagation ----
+    void assignFalse(uint32_t atom);
+    void assignMustBeTrue(uint32_t atom);
+    void assignTrue(uint32_t atom);
+    void confirmTrue(uint32_t atom);
+    bool propagate(INTERPRETATION& I);
+    bool propagateRule(GROUND_RULE& r);
+    template <class C>
+    bool propagateConstraint(C& c);
+    bool ruleBodyFalse(GROUND_RULE& r);
+    bool ruleHeadTrue(GROUND_RULE& r, uint32_t atom);
+    bool isViolationTooCostly(const GROUND_WEAK_CONSTRAINT& w, const COST_VECTOR& cost) const;
+    bool pruneByCost(INTERPRETATION& I);
+    bool assumeAndUndo(uint32_t atom, bool negative, bool asTrue, INTERPRETATION& I);
+    bool assertComplement(INTERPRETATION& I);
+
+    // ---- support, aggregates, look-ahead (entry points of their own) ----
+    bool checkSupport(uint32_t atom);
+    bool checkComponentSupport(uint32_t component);
+    void registerAggregateAtom(const GROUND_LITERAL& literal);
+    bool aggregateFalse(uint32_t atom);
+    bool aggregateMustBeTrue(uint32_t atom);
+    bool updateAggregateElements(uint32_t atom, bool isTrue);
+
+    // ---- simplification and recomputation ----
+    bool simplifyProgram(const std::vector<uint8_t>& values, bool& rulesChanged);
+    bool simplifyBody(GROUND_CONJUNCTION& body, const std::vector<uint8_t>& values, const GROUND_RULE* rule);
+    void removeRule(size_t position);
+    bool recomputeRuleFields(GROUND_RULE& r, const std::vector<uint8_t>& values, bool checkOnly);
+    bool recomputeAllRules(const std::vector<uint8_t>& values, bool checkOnly);
+    bool recomputeSearchFields(const std::vector<uint8_t>& values, bool checkOnly);
+    bool supportCountsDiffer(const std::vector<uint32_t>& counts) const;
+    bool sameComponent(uint32_t a, uint32_t b) const { return gdg->componentOf(a) == gdg->componentOf(b); }
+    bool inComponent(int k, uint32_t a) const { return gdg->componentOf(a) == k; }
+    size_t firstHeadAtomInComponent(int k, const std::vector<uint32_t>& head) const;
+    static size_t firstTrueHeadAtom(const std::vector<uint32_t>& head, const std::vector<uint8_t>& values);
+
+    // ---- fields ----
+    std::deque<Event> eventQueue;
+    std::deque<Event> pendingComplements;
+    UndoLog<uint32_t> ruleUndo, supportUndo, aggregateUndo;
+    std::deque<Event> supportQueue;
+    std::deque<uint32_t> componentQueue;
+    std::vector<uint8_t> componentQueued;
+    uint32_t componentCount = 0;
+    std::vector<std::vector<uint32_t>> elementOccurrences;
+    std::vector<std::vector<uint32_t>> aggregateAtomsOf;
+    std::vector<OccurrenceList> headOccurrences, positiveBodyOccurrences, negativeBodyOccurrences;
+    std::vector<std::vector<uint32_t>> positiveConstraintOccurrences, negativeConstraintOccurrences;
+    std::vector<std::vector<uint32_t>> positiveWeakOccurrences, negativeWeakOccurrences;
+    std::vector<uint32_t> supportCount;
+    std::vector<bool> testedPositive, testedNegative;
+    std::vector<uint32_t> positiveScore, negativeScore;
+    std::vector<GROUND_RULE>* rules;
+    std::vector<GROUND_CONSTRAINT>* constraints;
+    std::vector<GROUND_WEAK_CONSTRAINT>* weakConstraints;
+    const PREDICATE_ATOM_SETS* factSets;
+    void* callbackData;
+    int modelLimit;
+    int flags;
+    ModelCallback modelCallback, candidateCallback;
+    std::unique_ptr<GroundComponentGraph> gdg;
+    bool checkComponents = false;
+    bool aggregatesPossiblyTrue;
+    int searchState = 0;  // 0 searching, 1 stopped, 2 a model check failed
+    int level = 0;
+    uint32_t maxLevel = 0;
+    std::vector<uint32_t> levelCounts;
+    uint32_t inconsistentChoices = 0, choicePoints = 0, internalChoicePoints = 0, candidates = 0,
+             modelChecksRun = 0, forwardChecks = 0, failedForwardChecks = 0, backtrackingChecks = 0,
+             quickBacktrackingChecks = 0, answerSetsComputed = 0, answerSetsPrinted = 0, lookaheadCount = 0,
+             failedLookaheadCount = 0, lookaheadRunFailures = 0;
+    std::vector<uint8_t> flaggedTrue;
+    std::vector<uint32_t> flaggedTrueList;
+    std::vector<uint8_t> unfoundedSet;
+    bool unfoundedSetRecorded = false;
+    std::vector<uint32_t> unfoundedRules;
+    uint32_t unfoundedWitness = 0;
+    int lastPassedCheckLevel = 0, lastCandidateLevel = 0;
+    bool initiallyInconsistent = false;
+    COST_VECTOR initialCostBound, fixedCost, costBound;
+    std::unique_ptr<INTERPRETATION> lastModel;
+    bool optimizeCost, printCost, traceModels, acceptEqualCost, boundedEnumeration, costIncreased = false;
+    uint32_t levelCount, aggregateCount;
+    HeuristicCounters counters, positiveResult, complementResult;
+    std::vector<uint32_t> criteria, combinations;
+    std::array<Timer, 10> timers{};
+    bool forwardOnly = false;
+    SecondaryInterpretation secondary;
+
+    // Per atom: 1 for an atom of an aggregate predicate (set while indexing).
+    std::vector<uint8_t> aggregateAtom;
+    // The working interpretation of the current run.
+    INTERPRETATION* current = nullptr;
+    uint32_t atomCount = 0;
+
+private:
+    bool onFalse(uint32_t a);
+    bool onMustBeTrue(uint32_t a);
+    bool onConfirmedTrue(uint32_t a);
+    bool onTrue(uint32_t a);
+    bool weakConstraintStep(GROUND_WEAK_CONSTRAINT& w);
+    bool reactToSupportCount(uint32_t a, uint32_t count);
+    bool dropSupportedHead(GROUND_RULE& r);
+    void raiseCostB(const GROUND_WEAK_CONSTRAINT& w);
+    void setField(uint32_t& field, uint32_t value) {
+        ruleUndo.record(level, &field);
+        field = value;
+    }
+    uint32_t decrementSupport(uint32_t a) {
+        supportUndo.record(level, &supportCount[a]);
+        return --supportCount[a];
+    }
+    bool componentNotHCF(uint32_t atom) const;
+    void takeChoiceUndo(size_t flaggedLength);
+};
+
+// The number of undecided literals of an open rule: a MUST_BE_TRUE positive
+// body atom is already decided.
+inline uint32_t openLiterals(const GROUND_RULE& r) {
+    return r.openHead + r.openPositive - r.mustPositive + r.openNegative;
+}
+inline bool hasNoUndecidedBodyLiteral(const GROUND_RULE& r) {
+    return r.openPositive == r.mustPositive && r.openNegative == 0;
+}
+
+}  // namespace zeb

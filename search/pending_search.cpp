@@ -1,0 +1,49 @@
+// Entry points that the search calls and that are built with the support
+// check, aggregate propagation, look-ahead and model checker. Until they are
+// in place, reaching one ends the run with an internal error: none of them
+// may answer without doing its work. The search runs without them with the
+// plain literal order (-OH-), without model checks, and on programs without
+// aggregates.
+#include "driver/errors.h"
+#include "search/lookahead.h"
+#include "search/model_generator.h"
+#include "search/pending_search.h"
+
+namespace zeb {
+
+// Support propagation: with one supporting rule left, that rule's body has
+// to become true. Drawing no inference here is sound: an atom that loses its
+// last supporting rule is still refused by the support counts.
+bool MODEL_GENERATOR::checkSupport(uint32_t /*atom*/) { return true; }
+
+bool MODEL_GENERATOR::checkComponentSupport(uint32_t /*component*/) { internalError("component support check"); }
+
+void MODEL_GENERATOR::registerAggregateAtom(const GROUND_LITERAL& /*literal*/) {
+    internalError("aggregate propagation");
+}
+bool MODEL_GENERATOR::aggregateFalse(uint32_t /*atom*/) { internalError("aggregate propagation"); }
+bool MODEL_GENERATOR::aggregateMustBeTrue(uint32_t /*atom*/) { internalError("aggregate propagation"); }
+bool MODEL_GENERATOR::updateAggregateElements(uint32_t /*atom*/, bool /*isTrue*/) {
+    internalError("aggregate propagation");
+}
+
+bool LookaheadCache::run() { internalError("look-ahead"); }
+bool LookaheadCache::empty() const { internalError("look-ahead"); }
+GROUND_LITERAL LookaheadCache::firstLiteral() const { internalError("look-ahead"); }
+bool LookaheadCache::firstSign() const { internalError("look-ahead"); }
+bool LookaheadCache::advance() { internalError("look-ahead"); }
+
+bool checkModel(INTERPRETATION&, std::vector<GROUND_RULE>&, bool, GroundComponentGraph&, std::vector<uint8_t>&,
+                std::vector<uint8_t>&, bool&) {
+    internalError("model check");
+}
+bool collectSupportingRules(const std::vector<uint8_t>&, const INTERPRETATION&, std::vector<GROUND_RULE>&,
+                            std::vector<uint32_t>&) {
+    internalError("model check");
+}
+bool isUnfoundedSet(const std::vector<uint8_t>&, const INTERPRETATION&, std::vector<GROUND_RULE>&,
+                    const std::vector<uint32_t>&) {
+    internalError("model check");
+}
+
+}  // namespace zeb

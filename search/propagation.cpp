@@ -1,0 +1,540 @@
+// Unit propagation of rules, integrity constraints and weak constraints with
+// support bookkeeping: events are drained in arrival order, each touching
+// only the occurrence lists of its atom.
+#include "search/model_generator.h"
+
+namespace zeb {
+
+// ---- assignments ----
+
+void MODEL_GENERATOR::assignFalse(uint32_t a) {
+    ++counters.c[9];
+    current->set(a, FALSE);
+    eventQueue.push_back({1, a});
+}
+
+void MODEL_GENERATOR::assignMustBeTrue(uint32_t a) {
+    ++counters.c[9];
+    ++counters.c[3];
+    if (supportCount[a] == 2) ++counters.c[4];
+    if (supportCount[a] == 3) ++counters.c[5];
+    current->set(a, MUST_BE_TRUE);
+    ++current->mustBeTrueCount;
+    eventQueue.push_back({2, a});
+}
+
+void MODEL_GENERATOR::assignTrue(uint32_t a) {
+    current->set(a, TRUE);
+    eventQueue.push_back({8, a});
+    ++counters.c[9];
+    if (!aggregateAtom[a] && componentNotHCF(a)) ++counters.c[11];
+}
+
+void MODEL_GENERATOR::confirmTrue(uint32_t a) {
+    ++counters.c[0];
+    if (supportCount[a] == 2) ++counters.c[1];
+    if (supportCount[a] == 3) ++counters.c[2];
+    current->set(a, CONFIRMED_TRUE);
+    --current->mustBeTrueCount;
+    eventQueue.push_back({4, a});
+    if (!aggregateAtom[a] && componentNotHCF(a)) ++counters.c[11];
+}
+
+// ---- the loop ----
+
+bool MODEL_GENERATOR::propagate(INTERPRETATION& /*I*/) {
+    auto fail = [this] {
+        eventQueue.clear();
+        if (checkComponents) resetComponentQueue();
+        return false;
+    };
+    for (;;) {
+        costIncreased = false;
+        while (!eventQueue.empty()) {
+            Event e = eventQueue.front();
+            eventQueue.pop_front();
+            bool ok = true;
+            switch (e.kind) {
+                case 1: ok = onFalse(e.atom); break;
+                case 2: ok = onMustBeTrue(e.atom); break;
+                case 4: ok = onConfirmedTrue(e.atom); break;
+                default: ok = onTrue(e.atom); break;
+            }
+            if (!ok) return fail();
+        }
+        if (checkComponents) {
+            while (!componentQueue.empty()) {
+                uint32_t k = componentQueue.front();
+                componentQueue.pop_front();
+                componentQueued[k] = 0;
+                if (!checkComponentSupport(k)) return fail();
+            }
+        }
+        if (!forwardOnly && costIncreased) pruneByCost(*current);
+        if (eventQueue.empty()) return true;
+    }
+}
+
+// ---- rule state changes ----
+
+// The reaction to a head atom losing a supporting rule.
+bool MODEL_GENERATOR::reactToSupportCount(uint32_t a, uint32_t count) {
+    uint8_t v = current->values[a];
+    switch (count) {
+        case 0:
+            // No rule can support the atom any more: an undefined atom is
+            // false, a true one (also a chosen atom whose own rule just lost
+            // its body, as in a :- not a) is a contradiction.
+            if (v == UNDEFINED) assignFalse(a);
+            else if (isTrueForPropagation(v)) return false;
+            break;
+        case 1:
+            if (isTrueForPropagation(v)) return checkSupport(a);
+            break;
+        case 2:
+            if (v == MUST_BE_TRUE) {
+                ++counters.c[4];
+                ++counters.c[2];
+            }
+            break;
+        case 3:
+            if (v == MUST_BE_TRUE) ++counters.c[5];
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+// A rule that is not open stops supporting its supported head atom.
+bool MODEL_GENERATOR::dropSupportedHead(GROUND_RULE& r) {
+    if (r.supportedHead == 0) return true;
+    uint32_t s = (*r.head)[r.supportedHead - 1];
+    uint32_t count = decrementSupport(s);
+    if (checkComponents) flagComponent(gdg->componentOf(s));
+    if (count == 0) return false;
+    setField(r.supportedHead, 0);
+    return true;
+}
+
+bool MODEL_GENERATOR::ruleBodyFalse(GROUND_RULE& r) {
+    if (r.state == 0) {
+        ++counters.c[6];
+        if (r.openHead == 0 || hasNoUndecidedBodyLiteral(r)) ++counters.c[7];
+        setField(r.state, 1);
+        if (r.head)
+            for (uint32_t a : *r.head) {
+                uint32_t count = decrementSupport(a);
+                if (checkComponents) {
+                    if (current->values[a] == FALSE) continue;
+                    flagComponent(gdg->componentOf(a));
+                }
+                if (!reactToSupportCount(a, count)) return false;
+            }
+    } else if (r.state == 2) {
+        setField(r.state, 3);
+    }
+    return dropSupportedHead(r);
+}
+
+bool MODEL_GENERATOR::ruleHeadTrue(GROUND_RULE& r, uint32_t atom) {
+    if (r.state == 0) {
+        ++counters.c[6];
+        if (r.openHead == 0 || hasNoUndecidedBodyLiteral(r)) ++counters.c[7];
+        setField(r.state, 2);
+        if (r.openPositive == 0 && r.openNegative == 0 && !r.noCheck) ++counters.c[10];
+        const std::vector<uint32_t>& head = *r.head;
+        for (uint32_t pos = 0; pos < head.size(); ++pos) {
+            uint32_t h = head[pos];
+            if (h == atom) {
+                setField(r.supportedHead, pos + 1);
+                continue;
+            }
+            uint32_t count = decrementSupport(h);
+            if (checkComponents) {
+                if (current->values[h] == FALSE) continue;
+                flagComponent(gdg->componentOf(h));
+            }
+            if (!reactToSupportCount(h, count)) return false;
+        }
+        return true;
+    }
+    if (r.state == 1) {
+        setField(r.state, 3);
+        return true;
+    }
+    return dropSupportedHead(r);
+}
+
+// ---- events ----
+
+void MODEL_GENERATOR::raiseCostB(const GROUND_WEAK_CONSTRAINT& w) {
+    if (counters.costB.levels() > 0) counters.costB.add(static_cast<uint32_t>(w.level.integer), w.weight.integer);
+}
+
+bool MODEL_GENERATOR::onFalse(uint32_t a) {
+    std::vector<GROUND_RULE>& rs = *rules;
+    if (aggregateAtom[a]) {
+        if (!forwardOnly) aggregateFalse(a);
+    } else if (!forwardOnly && !elementOccurrences[a].empty()) {
+        if (!updateAggregateElements(a, false)) return false;
+    }
+    for (uint32_t ri : positiveBodyOccurrences[a].rules)
+        if (!ruleBodyFalse(rs[ri])) return false;
+    for (uint32_t ci : positiveConstraintOccurrences[a]) {
+        GROUND_CONSTRAINT& c = (*constraints)[ci];
+        if (c.satisfied) continue;
+        setField(c.satisfied, 1);
+        ++counters.c[6];
+        ++counters.c[7];
+    }
+    for (uint32_t wi : positiveWeakOccurrences[a]) {
+        GROUND_WEAK_CONSTRAINT& w = (*weakConstraints)[wi];
+        if (w.satisfied) continue;
+        setField(w.satisfied, 1);
+        raiseCostB(w);
+    }
+    for (uint32_t ri : negativeBodyOccurrences[a].rules) {
+        GROUND_RULE& r = rs[ri];
+        if (r.state & 1) continue;
+        setField(r.openNegative, r.openNegative - 1);
+        if (r.state == 2) {
+            if (r.openNegative == 0 && r.openPositive == 0 && !r.noCheck) ++counters.c[10];
+        } else if (r.state == 0) {
+            if (openLiterals(r) <= 1) {
+                if (!propagateRule(r)) return false;
+            } else if (r.mustHead > 0 && r.openPositive == 0 && r.openNegative == 0 && !forwardOnly) {
+                if (!confirmMustBeTrueHead(r, *current)) return false;
+            }
+            if (hasNoUndecidedBodyLiteral(r)) ++counters.c[8];
+        }
+    }
+    for (uint32_t ri : headOccurrences[a].rules) {
+        GROUND_RULE& r = rs[ri];
+        if (r.state != 0) continue;
+        setField(r.openHead, r.openHead - 1);
+        if (openLiterals(r) <= 1 && !propagateRule(r)) return false;
+        if (r.openHead == 0) ++counters.c[8];
+    }
+    for (uint32_t ci : negativeConstraintOccurrences[a]) {
+        GROUND_CONSTRAINT& c = (*constraints)[ci];
+        if (c.satisfied) continue;
+        setField(c.openNegative, c.openNegative - 1);
+        if (c.openPositive + c.openNegative <= 1 && !propagateConstraint(c)) return false;
+    }
+    for (uint32_t wi : negativeWeakOccurrences[a]) {
+        GROUND_WEAK_CONSTRAINT& w = (*weakConstraints)[wi];
+        if (w.satisfied) continue;
+        setField(w.openNegative, w.openNegative - 1);
+        if (!weakConstraintStep(w)) return false;
+    }
+    return true;
+}
+
+bool MODEL_GENERATOR::onMustBeTrue(uint32_t a) {
+    std::vector<GROUND_RULE>& rs = *rules;
+    if (aggregateAtom[a]) {
+        if (!forwardOnly) aggregateMustBeTrue(a);
+    } else if (!forwardOnly && !elementOccurrences[a].empty()) {
+        if (!updateAggregateElements(a, true)) return false;
+    }
+    for (uint32_t ri : negativeBodyOccurrences[a].rules)
+        if (!ruleBodyFalse(rs[ri])) return false;
+    for (uint32_t ci : negativeConstraintOccurrences[a]) {
+        GROUND_CONSTRAINT& c = (*constraints)[ci];
+        if (c.satisfied) continue;
+        setField(c.satisfied, 1);
+        ++counters.c[6];
+        ++counters.c[7];
+    }
+    for (uint32_t wi : negativeWeakOccurrences[a]) {
+        GROUND_WEAK_CONSTRAINT& w = (*weakConstraints)[wi];
+        if (w.satisfied) continue;
+        setField(w.satisfied, 1);
+        raiseCostB(w);
+    }
+    if (supportCount[a] == 1 && !checkSupport(a)) return false;
+    for (uint32_t ri : headOccurrences[a].rules) {
+        GROUND_RULE& r = rs[ri];
+        if (r.state != 0) continue;
+        setField(r.mustHead, r.mustHead + 1);
+        if (r.openPositive == 0 && r.openNegative == 0 && !forwardOnly && !confirmMustBeTrueHead(r, *current))
+            return false;
+    }
+    for (uint32_t ri : positiveBodyOccurrences[a].rules) {
+        GROUND_RULE& r = rs[ri];
+        if (r.state != 0) continue;
+        setField(r.mustPositive, r.mustPositive + 1);
+        if (openLiterals(r) <= 1 && !propagateRule(r)) return false;
+        if (hasNoUndecidedBodyLiteral(r)) ++counters.c[8];
+    }
+    for (uint32_t ci : positiveConstraintOccurrences[a]) {
+        GROUND_CONSTRAINT& c = (*constraints)[ci];
+        if (c.satisfied) continue;
+        setField(c.openPositive, c.openPositive - 1);
+        if (c.openPositive + c.openNegative <= 1 && !propagateConstraint(c)) return false;
+    }
+    for (uint32_t wi : positiveWeakOccurrences[a]) {
+        GROUND_WEAK_CONSTRAINT& w = (*weakConstraints)[wi];
+        if (w.satisfied) continue;
+        setField(w.openPositive, w.openPositive - 1);
+        if (!weakConstraintStep(w)) return false;
+    }
+    return true;
+}
+
+bool MODEL_GENERATOR::onConfirmedTrue(uint32_t a) {
+    std::vector<GROUND_RULE>& rs = *rules;
+    for (uint32_t ri : headOccurrences[a].rules)
+        if (!ruleHeadTrue(rs[ri], a)) return false;
+    if (supportCount[a] == 1 && !checkSupport(a)) return false;
+    for (uint32_t ri : positiveBodyOccurrences[a].rules) {
+        GROUND_RULE& r = rs[ri];
+        if (r.state & 1) continue;
+        setField(r.openPositive, r.openPositive - 1);
+        if (r.state == 2) {
+            if (r.openPositive == 0 && r.openNegative == 0 && !r.noCheck) ++counters.c[10];
+        } else {
+            setField(r.mustPositive, r.mustPositive - 1);
+            if (openLiterals(r) <= 1) {
+                if (!propagateRule(r)) return false;
+            } else if (r.mustHead > 0 && r.openPositive == 0 && r.openNegative == 0 && !forwardOnly) {
+                if (!confirmMustBeTrueHead(r, *current)) return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool MODEL_GENERATOR::onTrue(uint32_t a) {
+    std::vector<GROUND_RULE>& rs = *rules;
+    if (!forwardOnly && !elementOccurrences[a].empty() && !updateAggregateElements(a, true)) return false;
+    for (uint32_t ri : negativeBodyOccurrences[a].rules)
+        if (!ruleBodyFalse(rs[ri])) return false;
+    for (uint32_t ri : headOccurrences[a].rules)
+        if (!ruleHeadTrue(rs[ri], a)) return false;
+    for (uint32_t ci : negativeConstraintOccurrences[a]) {
+        GROUND_CONSTRAINT& c = (*constraints)[ci];
+        if (c.satisfied) continue;
+        setField(c.satisfied, 1);
+        ++counters.c[6];
+        ++counters.c[7];
+    }
+    for (uint32_t wi : negativeWeakOccurrences[a]) {
+        GROUND_WEAK_CONSTRAINT& w = (*weakConstraints)[wi];
+        if (w.satisfied) continue;
+        setField(w.satisfied, 1);
+        raiseCostB(w);
+    }
+    if (supportCount[a] == 1 && !checkSupport(a)) return false;
+    for (uint32_t ri : positiveBodyOccurrences[a].rules) {
+        GROUND_RULE& r = rs[ri];
+        if (r.state & 1) continue;
+        setField(r.openPositive, r.openPositive - 1);
+        if (r.state == 2) {
+            if (r.openPositive == 0 && r.openNegative == 0 && !r.noCheck) ++counters.c[10];
+        } else {
+            if (openLiterals(r) <= 1) {
+                if (!propagateRule(r)) return false;
+            } else if (r.mustHead > 0 && r.openPositive == 0 && r.openNegative == 0 && !forwardOnly) {
+                if (!confirmMustBeTrueHead(r, *current)) return false;
+            }
+            if (r.state == 0 && hasNoUndecidedBodyLiteral(r)) ++counters.c[8];
+        }
+    }
+    for (uint32_t ci : positiveConstraintOccurrences[a]) {
+        GROUND_CONSTRAINT& c = (*constraints)[ci];
+        if (c.satisfied) continue;
+        setField(c.openPositive, c.openPositive - 1);
+        if (c.openPositive + c.openNegative <= 1 && !propagateConstraint(c)) return false;
+    }
+    for (uint32_t wi : positiveWeakOccurrences[a]) {
+        GROUND_WEAK_CONSTRAINT& w = (*weakConstraints)[wi];
+        if (w.satisfied) continue;
+        setField(w.openPositive, w.openPositive - 1);
+        if (!weakConstraintStep(w)) return false;
+    }
+    return true;
+}
+
+// ---- unit rules ----
+
+bool MODEL_GENERATOR::propagateRule(GROUND_RULE& r) {
+    const std::vector<uint8_t>& v = current->values;
+    auto firstUndefinedPositive = [&]() -> int64_t {
+        for (size_t i = 0; i < r.body->negativeStart; ++i)
+            if (v[r.body->literals[i].id] == UNDEFINED) return r.body->literals[i].id;
+        return -1;
+    };
+    auto firstUndefinedNegative = [&]() -> int64_t {
+        for (size_t i = r.body->negativeStart; i < r.body->size(); ++i)
+            if (v[r.body->literals[i].id] == UNDEFINED) return r.body->literals[i].id;
+        return -1;
+    };
+    if (r.mustPositive == 0) {
+        if (r.openHead == 1) {
+            for (uint32_t h : *r.head) {
+                if (v[h] == UNDEFINED) {
+                    assignTrue(h);
+                    break;
+                }
+                if (v[h] == MUST_BE_TRUE) {
+                    confirmTrue(h);
+                    break;
+                }
+            }
+        } else if (r.openPositive == 1) {
+            if (!forwardOnly) {
+                int64_t b = firstUndefinedPositive();
+                if (b >= 0) assignFalse(static_cast<uint32_t>(b));
+            }
+        } else if (r.openNegative == 1) {
+            if (!forwardOnly) {
+                int64_t b = firstUndefinedNegative();
+                if (b >= 0) assignMustBeTrue(static_cast<uint32_t>(b));
+            }
+        } else {
+            return false;
+        }
+        return true;
+    }
+    if (r.openHead == 1) {
+        for (uint32_t h : *r.head) {
+            if (v[h] == UNDEFINED) {
+                assignMustBeTrue(h);
+                break;
+            }
+            if (v[h] == MUST_BE_TRUE) break;
+        }
+    } else if (r.openPositive - r.mustPositive == 1) {
+        if (!forwardOnly) {
+            int64_t b = firstUndefinedPositive();
+            if (b >= 0) assignFalse(static_cast<uint32_t>(b));
+        }
+    } else if (r.openNegative == 1) {
+        if (!forwardOnly) {
+            int64_t b = firstUndefinedNegative();
+            if (b >= 0) assignMustBeTrue(static_cast<uint32_t>(b));
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+template <class C>
+bool MODEL_GENERATOR::propagateConstraint(C& c) {
+    const std::vector<uint8_t>& v = current->values;
+    const GROUND_CONJUNCTION& body = c.body;
+    if (c.openPositive == 1) {
+        if (!forwardOnly)
+            for (size_t i = 0; i < body.negativeStart; ++i)
+                if (v[body.literals[i].id] == UNDEFINED) {
+                    assignFalse(body.literals[i].id);
+                    break;
+                }
+        return true;
+    }
+    if (c.openNegative == 1) {
+        if (!forwardOnly)
+            for (size_t i = body.negativeStart; i < body.size(); ++i)
+                if (v[body.literals[i].id] == UNDEFINED) {
+                    assignMustBeTrue(body.literals[i].id);
+                    break;
+                }
+        return true;
+    }
+    return false;
+}
+template bool MODEL_GENERATOR::propagateConstraint(GROUND_CONSTRAINT&);
+template bool MODEL_GENERATOR::propagateConstraint(GROUND_WEAK_CONSTRAINT&);
+
+// ---- costs ----
+
+// Whether cost plus weight at level reaches (orEqual) or exceeds the bound,
+// compared from the highest level down without building the sum.
+static bool costWithWeightBeyond(const COST_VECTOR& cost, uint32_t level, int64_t weight, const COST_VECTOR& bound,
+                                 bool orEqual) {
+    for (uint32_t i = cost.levels(); i-- > 0;) {
+        uint64_t v = i == level - 1 ? COST_VECTOR::sum(cost[i], weight) : cost[i];
+        if (v != bound[i]) return v > bound[i];
+    }
+    return orEqual;
+}
+
+bool MODEL_GENERATOR::isViolationTooCostly(const GROUND_WEAK_CONSTRAINT& w, const COST_VECTOR& cost) const {
+    if (forwardOnly || w.openPositive + w.openNegative != 1) return false;
+    return costWithWeightBeyond(cost, static_cast<uint32_t>(w.level.integer), w.weight.integer, costBound,
+                                !acceptEqualCost);
+}
+
+bool MODEL_GENERATOR::weakConstraintStep(GROUND_WEAK_CONSTRAINT& w) {
+    if (isViolationTooCostly(w, current->cost)) {
+        propagateConstraint(w);
+        return true;
+    }
+    if (w.openPositive + w.openNegative == 0) {
+        current->addWeakConstraintCost(w);
+        bool beyond = acceptEqualCost ? current->cost.greater(costBound) : current->cost.greaterOrEqual(costBound);
+        if (beyond) return false;
+        costIncreased = true;
+    }
+    return true;
+}
+
+bool MODEL_GENERATOR::pruneByCost(INTERPRETATION& I) {
+    if (forwardOnly) return true;
+    for (GROUND_WEAK_CONSTRAINT& w : *weakConstraints) {
+        if (w.satisfied || w.openPositive + w.openNegative != 1) continue;
+        if (isViolationTooCostly(w, I.cost)) propagateConstraint(w);
+    }
+    return true;
+}
+
+// ---- look-ahead primitives ----
+
+bool MODEL_GENERATOR::assumeAndUndo(uint32_t atom, bool negative, bool asTrue, INTERPRETATION& I) {
+    I.pushChoiceMarkers();
+    ++level;
+    counters.c.fill(0);
+    std::fill(counters.costA.values.begin(), counters.costA.values.end(), 0);
+    std::fill(counters.costB.values.begin(), counters.costB.values.end(), 0);
+    if (negative)
+        assignFalse(atom);
+    else if (asTrue)
+        assignTrue(atom);
+    else
+        assignMustBeTrue(atom);
+    bool ok = propagate(I);
+    if (counters.costA.levels() > 0) counters.costA = I.cost;
+    I.undoToMarker();
+    --level;
+    ruleUndo.unwindTo(level);
+    supportUndo.unwindTo(level);
+    aggregateUndo.unwindTo(level);
+    if (!ok) pendingComplements.push_back({negative ? 2 : 1, atom});
+    return !ok;
+}
+
+bool MODEL_GENERATOR::assertComplement(INTERPRETATION& I) {
+    while (!pendingComplements.empty()) {
+        Event e = pendingComplements.front();
+        pendingComplements.pop_front();
+        uint8_t v = I.values[e.atom];
+        bool contradiction = false;
+        if (e.kind == 1) {
+            if (v == UNDEFINED) assignFalse(e.atom);
+            else if (v != FALSE) contradiction = true;
+        } else {
+            if (v == UNDEFINED) assignMustBeTrue(e.atom);
+            else if (v == FALSE) contradiction = true;
+        }
+        if (contradiction) {
+            pendingComplements.clear();
+            return false;
+        }
+    }
+    return propagate(I);
+}
+
+}  // namespace zeb

@@ -1,0 +1,183 @@
+// Test helper: ground programs written as text ("a | b :- c, not d.",
+// ":- a.", ":~ a, not b. [2@1]", decimals allowed in weights) are turned into
+// ground records over propositional atoms, and a generator's answer sets are
+// collected as sorted lines.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/atom.h"
+#include "grounding/ground_program.h"
+#include "search/model_generator.h"
+
+namespace zeb::testing_ground {
+
+struct GroundProgram {
+    std::vector<GROUND_RULE> rules;
+    std::vector<GROUND_CONSTRAINT> constraints;
+    std::vector<GROUND_WEAK_CONSTRAINT> weak;
+    uint32_t levels = 0;
+    std::vector<uint32_t> atoms;  // the ids this program uses, in order of first use
+};
+
+inline std::string trim(std::string s) {
+    size_t b = s.find_first_not_of(" \t\n");
+    size_t e = s.find_last_not_of(" \t\n");
+    return b == std::string::npos ? "" : s.substr(b, e - b + 1);
+}
+
+inline uint32_t atomId(GroundProgram& p, const std::string& name) {
+    uint32_t id = internGroundAtom(ATOM(name + "/0", {}, PRED_UNKNOWN));
+    if (std::find(p.atoms.begin(), p.atoms.end(), id) == p.atoms.end()) p.atoms.push_back(id);
+    groundAtomCount = GROUND_ATOM_TABLE.size();
+    return id;
+}
+
+inline GROUND_CONJUNCTION parseBody(GroundProgram& p, const std::string& text) {
+    std::vector<GROUND_LITERAL> pos, neg;
+    std::stringstream ss(text);
+    std::string item;
+    while (std::getline(ss, item, ',')) {
+        item = trim(item);
+        if (item.empty()) continue;
+        if (item.rfind("not ", 0) == 0)
+            neg.push_back({atomId(p, trim(item.substr(4))), true});
+        else
+            pos.push_back({atomId(p, item), false});
+    }
+    pos.insert(pos.end(), neg.begin(), neg.end());
+    return GROUND_CONJUNCTION(std::move(pos));
+}
+
+// Weight "2.5" is 2500 thousandths.
+inline int32_t parseWeight(const std::string& w) {
+    size_t dot = w.find('.');
+    int64_t units = std::stoll(w.substr(0, dot));
+    int64_t frac = 0;
+    if (dot != std::string::npos) {
+        std::string f = (w.substr(dot + 1) + "000").substr(0, 3);
+        frac = std::stoll(f);
+    }
+    return static_cast<int32_t>(units * 1000 + frac);
+}
+
+inline GroundProgram parse(const std::string& text) {
+    GroundProgram p;
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t dot = text.find('.', i);
+        // A dot inside a weight "[2.5@1]" belongs to the weight.
+        if (dot == std::string::npos) break;
+        std::string stmt = trim(text.substr(i, dot - i));
+        i = dot + 1;
+        if (stmt.empty() || stmt[0] == '%') continue;
+        if (stmt.rfind(":~", 0) == 0) {
+            size_t open = text.find('[', i), close = text.find(']', i);
+            std::string wl = text.substr(open + 1, close - open - 1);
+            i = close + 1;
+            GROUND_WEAK_CONSTRAINT w;
+            w.body = parseBody(p, stmt.substr(2));
+            size_t at = wl.find('@');
+            w.weight = TERM::ofInteger(parseWeight(wl.substr(0, at)));
+            uint32_t level = at == std::string::npos ? 1 : static_cast<uint32_t>(std::stoul(wl.substr(at + 1)));
+            w.level = TERM::ofInteger(static_cast<int32_t>(level));
+            p.levels = std::max(p.levels, level);
+            p.weak.push_back(std::move(w));
+            continue;
+        }
+        size_t arrow = stmt.find(":-");
+        std::string head = trim(arrow == std::string::npos ? stmt : stmt.substr(0, arrow));
+        std::string body = arrow == std::string::npos ? "" : stmt.substr(arrow + 2);
+        if (head.empty()) {
+            GROUND_CONSTRAINT c;
+            c.body = parseBody(p, body);
+            p.constraints.push_back(std::move(c));
+            continue;
+        }
+        GROUND_RULE r;
+        r.head = std::make_unique<std::vector<uint32_t>>();
+        std::stringstream hs(head);
+        std::string h;
+        while (std::getline(hs, h, '|')) r.head->push_back(atomId(p, trim(h)));
+        if (arrow != std::string::npos) r.body = std::make_unique<GROUND_CONJUNCTION>(parseBody(p, body));
+        p.rules.push_back(std::move(r));
+    }
+    return p;
+}
+
+// The answer sets reported to the model callback, as lines of sorted atom
+// names (with " @cost" levels when the program has weak constraints).
+struct Collected {
+    const GroundProgram* program = nullptr;
+    std::vector<std::string> lines;
+    bool stopAfterFirst = false;
+};
+
+inline std::string answerLine(const GroundProgram& p, const INTERPRETATION& I) {
+    std::vector<std::string> names;
+    for (uint32_t a : p.atoms)
+        if (isTrueInAnswerSet(I.values[a]))
+            names.push_back(std::string(PREDICATE_TABLE.shortName(GROUND_ATOM_TABLE.atomOf(a).predicate)));
+    std::sort(names.begin(), names.end());
+    std::string line;
+    for (const std::string& n : names) line += (line.empty() ? "" : " ") + n;
+    if (p.levels > 0) {
+        line += " @";
+        for (uint32_t l = 0; l < I.cost.levels(); ++l) line += " " + std::to_string(I.cost[l]);
+    }
+    return "{" + line + "}";
+}
+
+inline bool collect(MODEL_GENERATOR*, void* data, INTERPRETATION* I) {
+    auto* c = static_cast<Collected*>(data);
+    c->lines.push_back(answerLine(*c->program, *I));
+    return !c->stopAfterFirst;
+}
+
+struct RunOptions {
+    int modelLimit = 0;
+    bool optimize = false;  // report only optimal answer sets
+    bool bounded = false;
+    COST_VECTOR bound;  // empty: no limit
+    bool stopAfterFirst = false;
+};
+
+// Runs a generator over the program and returns the sorted answer lines.
+inline std::vector<std::string> solve(GroundProgram& p, const RunOptions& o = {},
+                                      std::unique_ptr<MODEL_GENERATOR>* keep = nullptr) {
+    Collected c;
+    c.program = &p;
+    c.stopAfterFirst = o.stopAfterFirst;
+    COST_VECTOR bound = o.bound.levels() ? o.bound : COST_VECTOR(p.levels, COST_UNLIMITED);
+    COST_VECTOR fixed(p.levels, 0);
+    auto g = std::make_unique<MODEL_GENERATOR>(&p.rules, &p.constraints, &p.weak, nullptr, nullptr, &c,
+                                               o.modelLimit, &bound, 0, collect, nullptr, false, &fixed,
+                                               o.optimize, false, false, o.bounded, p.levels, 0,
+                                               std::vector<uint32_t>{}, std::vector<uint32_t>{});
+    g->run();
+    if (keep) *keep = std::move(g);
+    std::sort(c.lines.begin(), c.lines.end());
+    return c.lines;
+}
+
+// The optimal answer sets: a first run finds the optimum (its answer set is
+// reported only when it reaches the certain cost), a second run enumerates
+// the answer sets within that cost.
+inline std::vector<std::string> optimalAnswerSets(GroundProgram& p) {
+    std::unique_ptr<MODEL_GENERATOR> g;
+    RunOptions first;
+    first.optimize = true;
+    solve(p, first, &g);
+    if (!g->lastModel) return {};
+    RunOptions second;
+    second.optimize = true;
+    second.bounded = true;
+    second.bound = g->lastModel->cost;
+    return solve(p, second);
+}
+
+}  // namespace zeb::testing_ground
