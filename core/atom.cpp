@@ -110,6 +110,12 @@ bool ATOM::builtinBindsTerm(const TERM& t) const {
     return static_cast<int64_t>(i) >= k;
 }
 
+bool ATOM::allVariablesIn(const TERM_SET& variables) const {
+    for (const TERM& a : args)
+        if (a.isVariable() && variables.count(a) == 0) return false;
+    return true;
+}
+
 bool makeExistingAtom(std::string_view name, const std::vector<TERM>& arguments, ATOM& out) {
     NameLookup r = PREDICATE_TABLE.find(name);
     if (!r.ok) return false;

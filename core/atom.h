@@ -80,6 +80,9 @@ struct ATOM {
     // For a builtin atom: whether the builtin can bind t (its first
     // occurrence lies in an output position).
     bool builtinBindsTerm(const TERM& t) const;
+    // Whether every argument that is a variable is in the set (other
+    // arguments, complex ones included, are not examined).
+    bool allVariablesIn(const TERM_SET& variables) const;
 };
 
 struct AtomLess {
@@ -118,6 +121,11 @@ public:
     const std::vector<LITERAL>& literals() const { return literals_; }
     std::vector<LITERAL>& mutableLiterals() { return literals_; }  // caller keeps the invariant, then calls recompute()
     void recompute();
+
+    // Safety (defined in analysis/safety.cpp): whether some literal binds the
+    // variable, and whether every literal can be bound.
+    bool bindsVariable(const TERM& variable) const;
+    bool isSafe() const;
 
     size_t size() const { return literals_.size(); }
     bool empty() const { return literals_.empty(); }

@@ -29,6 +29,9 @@ struct RULE {
     static RULE fromHead(std::vector<ATOM> headAtoms);
     bool hasHead() const { return head && !head->empty(); }
     bool hasBody() const { return body != nullptr; }
+    // Every head variable is bound by the body, and the body is safe
+    // (defined in analysis/safety.cpp).
+    bool isSafe() const;
 };
 
 struct CONSTRAINT {

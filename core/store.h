@@ -33,6 +33,8 @@ public:
         if (inserted) ++nextNumber_;
         return it->second;
     }
+    // A new number that no name refers to (anonymous variables).
+    int32_t takeNumber() { return nextNumber_++; }
     bool contains(const std::string& name) const { return numbers_.count(name) != 0; }
     void clear() {
         numbers_.clear();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 
 namespace zeb {
@@ -14,6 +15,10 @@ namespace zeb {
 bool parseCoreInput(std::FILE* in);
 
 // Parses core-language text that the system generates itself (front-ends).
-void parseString(const std::string& text);
+// True when the text added no input error.
+bool parseString(const std::string& text);
+// The same for text collected in a stream, which is emptied afterwards so
+// that the caller can collect the next text in it.
+bool parseString(std::ostringstream& text);
 
 }  // namespace zeb

@@ -1,0 +1,29 @@
+// Aggregate atoms in the reader: guards, the aggregate atom, and the checks
+// and rewriting of the aggregate literals of a statement body.
+#pragma once
+
+#include "builtins/aggregate_function.h"
+#include "core/atom.h"
+
+namespace zeb {
+
+// A guard of an aggregate or a choice head, made non-strict where it is an
+// integer.
+struct GUARD {
+    TERM term;
+    bool nonStrict = true;
+};
+
+// Checks and normalises a guard; reports (counted) and gives the constant
+// "#invalid_guard#" for a guard that is not allowed.
+GUARD checkGuard(const TERM& term, bool nonStrict, bool isLower);
+// The default guards: integer 0 below, 2147483647 above, both non-strict.
+GUARD defaultLowerGuard();
+GUARD defaultUpperGuard();
+// The atom of an aggregate (kind 4) with its guards.
+ATOM makeAggregateAtom(GUARD lower, GUARD upper, AGGREGATE_SPEC spec);
+// Checks the aggregate literals of a rule, constraint or weak-constraint
+// body and rewrites their conjunctions; reports are counted.
+void checkAggregates(CONJUNCTION& body);
+
+}  // namespace zeb

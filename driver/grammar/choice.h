@@ -1,0 +1,35 @@
+// Choice heads in the reader: the record the grammar collects for a choice
+// head and its translation into rules and a constraint.
+#pragma once
+
+#include <vector>
+
+#include "core/atom.h"
+
+namespace zeb {
+
+struct CHOICE_HEAD {
+    std::vector<ATOM> atoms;
+    std::vector<CONJUNCTION> conditions;  // parallel to atoms; empty when none was written
+    TERM_SET variables;                   // of the atoms, the conditions and the bounds
+    TERM lower;
+    bool lowerNonStrict = true;
+    TERM upper;
+    bool upperNonStrict = true;
+    bool notEqual = false;
+
+    CHOICE_HEAD();  // bounds integer 0 and 2147483647, non-strict
+    void addElement(const ATOM& atom, const CONJUNCTION& condition);
+    // Adds the element unless an equal one (same atom, same condition up to
+    // the order of its literals) is present.
+    void addElementOnce(const ATOM& atom, const CONJUNCTION& condition);
+    void addTermVariables(const TERM& term);
+};
+
+// Adds the literal unless an equal literal is in the conjunction already.
+void insertLiteralOnce(CONJUNCTION& body, LITERAL literal);
+// Translates a choice rule into rules and a constraint and completes them;
+// body is empty for a choice rule without body.
+void makeChoiceRules(CHOICE_HEAD& head, const std::vector<LITERAL>& body);
+
+}  // namespace zeb

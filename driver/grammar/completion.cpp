@@ -1,0 +1,179 @@
+// Rule and constraint completion.
+#include "driver/grammar/completion.h"
+
+#include "analysis/safety.h"
+#include "core/store.h"
+#include "driver/errors.h"
+#include "driver/grammar/objects_reader.h"
+#include "driver/grammar/terms.h"
+
+namespace zeb {
+
+static bool statementHasVariables() { return statementVariables.nextNumber() > 0; }
+
+// The atom with the true-negation sign of its predicate flipped goes to the
+// ancestors of an object with parents, which then know it is overridden.
+static void noteOverride(const ATOM& atom, const std::vector<uint32_t>* parents) {
+    if (!parents || !atom.hasComplementaryPredicate()) return;
+    ATOM complement;
+    if (atom.complementaryAtom(atom.args, complement)) addObjectMembership(complement, parents);
+}
+
+// Makes the predicate IDB; when it was EDB its facts become rules.
+static void makeIntensional(uint32_t predicate) {
+    int32_t kind = PREDICATE_TABLE.kind(predicate);
+    if (kind == PRED_IDB) return;
+    PREDICATE_TABLE.setKind(predicate, PRED_IDB);
+    if (kind != PRED_EDB) return;
+    if (ATOM_SET* facts = edbFacts.mutableSetOf(predicate)) {
+        for (const ATOM& fact : *facts) programRules.push_back(RULE::fromHead({fact}));
+        facts->clear();
+    }
+}
+
+static void storeRule(RULE rule) {
+    const std::vector<uint32_t>* parents = objectParents(currentObject);
+    const bool isFact = !rule.body && rule.head && rule.head->size() == 1;
+    if (!isFact) {
+        for (const ATOM& a : *rule.head) makeIntensional(a.predicate);
+        if (statementHasVariables()) rulesAreGround = false;
+        if (parents)
+            for (const ATOM& a : *rule.head) noteOverride(a, parents);
+        objectRules(currentObject).push_back(std::move(rule));
+        return;
+    }
+    ATOM& fact = rule.head->front();
+    int32_t kind = PREDICATE_TABLE.kind(fact.predicate);
+    if (kind == PRED_EDB || kind == PRED_UNKNOWN) {
+        PREDICATE_TABLE.setKind(fact.predicate, PRED_EDB);
+        noteOverride(fact, parents);
+        objectFacts(currentObject).insert(fact);
+    } else {
+        PREDICATE_TABLE.setKind(fact.predicate, PRED_IDB);
+        programRules.push_back(std::move(rule));
+    }
+}
+
+void completeRule(RULE rule) {
+    bool keep = true;
+    if (rule.body) keep = eliminateEqualities(rule.head.get(), *rule.body);
+    if (keep && rule.head && !rule.isSafe()) {
+        parseError("Rule is not safe");
+        ++parseErrorCount;
+        keep = false;
+    }
+    if (keep && rule.hasHead()) storeRule(std::move(rule));
+    statementVariables.clear();
+}
+
+void completeConstraint(CONJUNCTION body) {
+    if (eliminateEqualities(nullptr, body)) {
+        if (body.isSafe()) {
+            if (statementHasVariables()) constraintsAreGround = false;
+            programConstraints.emplace_back(std::move(body), false);
+        } else {
+            parseError("Constraint is not safe");
+            ++parseErrorCount;
+        }
+    }
+    statementVariables.clear();
+}
+
+static bool isEquality(const LITERAL& l) {
+    if (!l.atom.isBuiltin()) return false;
+    const BUILTIN_TYPE* b = lookupBuiltin(l.atom.predicate);
+    return b && b->getId() == BI_EQUAL && l.atom.args.size() == 2;
+}
+
+bool eliminateEqualities(std::vector<ATOM>* head, CONJUNCTION& body) {
+    std::vector<size_t> resolved;
+    for (size_t i = 0; i < body.size(); ++i) {
+        const LITERAL& l = body[i];
+        if (l.negated || !isEquality(l)) continue;
+        const TERM a = l.atom.args[0];
+        const TERM b = l.atom.args[1];
+        if (!eliminateEquality(head, body, a, b)) return false;
+        resolved.push_back(i);
+    }
+    for (auto it = resolved.rbegin(); it != resolved.rend(); ++it) body.erase(*it);
+    return true;
+}
+
+// Replaces oldTerm by newTerm in the head atoms and the body.
+static void replaceTerm(std::vector<ATOM>* head, CONJUNCTION& body, const TERM& newTerm, const TERM& oldTerm) {
+    if (head)
+        for (ATOM& a : *head)
+            if (!a.args.empty()) substituteTerm(a.args, newTerm, oldTerm);
+    substituteInConjunction(body, newTerm, oldTerm);
+}
+
+bool eliminateEquality(std::vector<ATOM>* head, CONJUNCTION& body, const TERM& a, const TERM& b) {
+    // Pairs still to unify; complex terms of equal shape push their
+    // arguments, so nesting depth costs heap, not native stack. Each pair is
+    // read after the substitutions made for the pairs before it.
+    struct Pair {
+        TERM a, b;
+    };
+    std::vector<Pair> work{{a, b}};
+    std::vector<std::pair<TERM, TERM>> replaced;  // (new, old), to rewrite pairs still waiting
+    while (!work.empty()) {
+        Pair p = work.back();
+        work.pop_back();
+        for (const auto& [n, o] : replaced) {
+            std::vector<TERM> both{p.a, p.b};
+            substituteTerm(both, n, o);
+            p.a = both[0];
+            p.b = both[1];
+        }
+        if (p.a.isVariable() && p.b.isVariable()) {
+            if (p.a.variableNumber() == p.b.variableNumber()) continue;
+            const TERM& keep = p.a.variableNumber() < p.b.variableNumber() ? p.a : p.b;
+            const TERM& drop = p.a.variableNumber() < p.b.variableNumber() ? p.b : p.a;
+            replaceTerm(head, body, keep, drop);
+            replaced.emplace_back(keep, drop);
+            continue;
+        }
+        if (p.b.isVariable()) std::swap(p.a, p.b);
+        if (p.a.isVariable()) {
+            if (p.b.isConstant() || p.b.isInteger()) {
+                replaceTerm(head, body, p.b, p.a);
+                replaced.emplace_back(p.b, p.a);
+                continue;
+            }
+            if (p.b.isComplex()) {
+                if (COMPLEX_TERM::contains(complexOf(p.b), p.a)) return false;
+                replaceTerm(head, body, p.b, p.a);
+                replaced.emplace_back(p.b, p.a);
+                continue;
+            }
+            return false;
+        }
+        if (p.a.type != p.b.type) return false;
+        if (p.a.isConstant() || p.a.isInteger()) {
+            if (TERM::compare(p.a, p.b) != 0) return false;
+            continue;
+        }
+        if (!p.a.isComplex()) return false;
+        const COMPLEX_TERM& x = complexOf(p.a);
+        const COMPLEX_TERM& y = complexOf(p.b);
+        if (x.kind != y.kind || x.functorIndex != y.functorIndex || x.args.size() != y.args.size()) return false;
+        for (size_t i = x.args.size(); i-- > 0;) work.push_back({x.args[i], y.args[i]});
+    }
+    return true;
+}
+
+bool occursElsewhereInBody(const TERM& v, const std::vector<TERM>& aggregatedTerms,
+                           const AGGREGATEFUNCTION& aggregate, const CONJUNCTION& body) {
+    if (containsTerm(aggregatedTerms, v) || containsTerm(aggregate.terms, v)) return false;
+    for (size_t i = 0; i < body.firstNegative(); ++i) {
+        const ATOM& atom = body[i].atom;
+        if (atom.aggregate) {
+            if (atom.aggregate->assignment && TERM::compare(atom.aggregate->lowerGuard, v) == 0) return true;
+        } else if (termsContain(atom.args, v)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace zeb

@@ -1,0 +1,33 @@
+// Completion of the statements the reader has read (or generated): equality
+// elimination, safety, predicate kinds, and storing in the program store.
+#pragma once
+
+#include <vector>
+
+#include "builtins/aggregate_function.h"
+#include "core/statement.h"
+
+namespace zeb {
+
+// Resolves equalities, checks safety ("Rule is not safe", counted) and stores
+// the rule with the current object; marks head predicates IDB (moving their
+// facts into the rules) or stores a fact in the fact sets.
+void completeRule(RULE rule);
+// The same for an integrity constraint ("Constraint is not safe").
+void completeConstraint(CONJUNCTION body);
+
+// Removes every positive equality literal that a substitution resolves;
+// false when one of them can never hold. Negated equalities are kept: they
+// are tests, not bindings.
+bool eliminateEqualities(std::vector<ATOM>* head, CONJUNCTION& body);
+// Resolves a == b by substitution in the head and the body; false when it
+// can never hold.
+bool eliminateEquality(std::vector<ATOM>* head, CONJUNCTION& body, const TERM& a, const TERM& b);
+
+// Whether v occurs in the body outside the aggregate: false when it is among
+// the given terms or the aggregate's own terms; else true when a positive
+// literal holds it (an aggregate only as the guard of an assignment).
+bool occursElsewhereInBody(const TERM& v, const std::vector<TERM>& aggregatedTerms,
+                           const AGGREGATEFUNCTION& aggregate, const CONJUNCTION& body);
+
+}  // namespace zeb

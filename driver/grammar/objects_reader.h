@@ -1,0 +1,38 @@
+// Objects in the reader: the record of each object definition, where the
+// completed rules and facts of the object being read go, and the grammar's
+// hooks for object definitions.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/statement.h"
+#include "grounding/ground_program.h"
+
+namespace zeb {
+
+// Index of the object whose definition is being read; 0 (the default object)
+// outside object definitions.
+extern int currentObject;
+
+// The facts and rules of an object; object 0 has edbFacts and programRules.
+PREDICATE_ATOM_SETS& objectFacts(int object);
+std::vector<RULE>& objectRules(int object);
+// The object's parents, or null when it has none.
+const std::vector<uint32_t>* objectParents(int object);
+// Marks the atom as overridden in every ancestor that has it as a fact or
+// rule head.
+void addObjectMembership(const ATOM& atom, const std::vector<uint32_t>* parents);
+
+// Appends the index of the first object named name, or reports (counted).
+void lookupObjectIdentifier(std::vector<uint32_t>& parents, std::string_view name);
+// Opens the definition of an object (before its "{"): a new record that
+// becomes currentObject.
+void beginObjectDefinition(std::string_view name, std::unique_ptr<std::vector<uint32_t>> parents);
+// Closes it (after its "}").
+void endObjectDefinition();
+
+}  // namespace zeb
