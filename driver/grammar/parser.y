@@ -58,16 +58,16 @@ static_assert(std::is_trivially_copyable_v<ParserValue>, "parser stacks are copi
 #define WEIGHT(v) POOLS.weights.take(Handle<std::optional<WEIGHT_LEVEL>>{(v).handle})
 #define PARENTS(v) POOLS.parents.take(Handle<std::unique_ptr<std::vector<uint32_t>>>{(v).handle})
 
-#define PUT_TEXT(x) POOLS.texts.put(x).index
-#define PUT_TERMS(x) POOLS.terms.put(x).index
-#define PUT_ATOM(x) POOLS.atoms.put(x).index
-#define PUT_BODY(x) POOLS.bodies.put(x).index
-#define PUT_HEAD(x) POOLS.heads.put(x).index
-#define PUT_RULES(x) POOLS.rules.put(x).index
-#define PUT_CHOICE(x) POOLS.choices.put(x).index
-#define PUT_AGGREGATE(x) POOLS.aggregates.put(x).index
-#define PUT_WEIGHT(x) POOLS.weights.put(x).index
-#define PUT_PARENTS(x) POOLS.parents.put(x).index
+#define PUT_TEXT(...) POOLS.texts.put(__VA_ARGS__).index
+#define PUT_TERMS(...) POOLS.terms.put(__VA_ARGS__).index
+#define PUT_ATOM(...) POOLS.atoms.put(__VA_ARGS__).index
+#define PUT_BODY(...) POOLS.bodies.put(__VA_ARGS__).index
+#define PUT_HEAD(...) POOLS.heads.put(__VA_ARGS__).index
+#define PUT_RULES(...) POOLS.rules.put(__VA_ARGS__).index
+#define PUT_CHOICE(...) POOLS.choices.put(__VA_ARGS__).index
+#define PUT_AGGREGATE(...) POOLS.aggregates.put(__VA_ARGS__).index
+#define PUT_WEIGHT(...) POOLS.weights.put(__VA_ARGS__).index
+#define PUT_PARENTS(...) POOLS.parents.put(__VA_ARGS__).index
 
 /* A body literal from an atom value. */
 static uint32_t literalBody(ParserValue atom, bool negated) {

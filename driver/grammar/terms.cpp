@@ -52,7 +52,7 @@ std::string_view builtinSurfaceName(int32_t id) {
     return names[id];
 }
 
-std::unique_ptr<BUILTIN_TYPE> newBuiltin(int32_t id) { return createBuiltin(builtinSurfaceName(id)); }
+std::unique_ptr<BUILTIN_TYPE> newBuiltin(int32_t id) { return createBuiltinById(id); }
 
 bool bindsTighter(int32_t a, int32_t b) {
     auto tight = [](int32_t id) { return id == BI_MULT || id == BI_DIV || id == BI_MOD; };
