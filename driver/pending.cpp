@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <iostream>
 
-#include "analysis/depgraph_listing.h"
 #include "analysis/objects.h"
 #include "driver/errors.h"
 #include "core/store.h"
@@ -74,7 +73,6 @@ bool strictRulesUsed = false;
 void createDefaultObject() {}
 size_t objectCount() { return 1; }
 void rewriteObjects() {}
-void printDepGraphs() { unavailable("the dependency-graph listing"); }
 
 // Waiting for the grounder.
 int groundNonGroundProgram(bool, std::vector<RULE>*) { unavailable("grounding"); }
