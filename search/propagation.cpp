@@ -106,11 +106,15 @@ bool MODEL_GENERATOR::reactToSupportCount(uint32_t a, uint32_t count) {
     return true;
 }
 
-// A rule that is not open stops supporting its supported head atom.
+// A rule that is not open stops supporting its supported head atom. The
+// rule counted once for every head position holding that atom, so an atom
+// written twice in the head loses two counts.
 bool MODEL_GENERATOR::dropSupportedHead(GROUND_RULE& r) {
     if (r.supportedHead == 0) return true;
     uint32_t s = (*r.head)[r.supportedHead - 1];
-    uint32_t count = decrementSupport(s);
+    uint32_t count = 0;
+    for (uint32_t h : *r.head)
+        if (h == s) count = decrementSupport(s);
     if (checkComponents) flagComponent(gdg->componentOf(s));
     if (count == 0) return false;
     setField(r.supportedHead, 0);
@@ -147,7 +151,7 @@ bool MODEL_GENERATOR::ruleHeadTrue(GROUND_RULE& r, uint32_t atom) {
         for (uint32_t pos = 0; pos < head.size(); ++pos) {
             uint32_t h = head[pos];
             if (h == atom) {
-                setField(r.supportedHead, pos + 1);
+                if (r.supportedHead == 0) setField(r.supportedHead, pos + 1);
                 continue;
             }
             uint32_t count = decrementSupport(h);
@@ -163,6 +167,10 @@ bool MODEL_GENERATOR::ruleHeadTrue(GROUND_RULE& r, uint32_t atom) {
         setField(r.state, 3);
         return true;
     }
+    // An atom written twice in the head reaches the rule twice; only another
+    // true atom ends the support (a rule with two true head atoms supports
+    // neither).
+    if (r.supportedHead != 0 && (*r.head)[r.supportedHead - 1] == atom) return true;
     return dropSupportedHead(r);
 }
 
