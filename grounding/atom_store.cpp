@@ -1,0 +1,170 @@
+// The grounder's compact atom store and its argument indices.
+#include "grounding/atom_store.h"
+
+#include "core/store.h"
+
+namespace zeb {
+
+void ArgumentIndex::grow() {
+    std::vector<Bucket> old;
+    old.swap(table_);
+    table_.assign(old.empty() ? 16 : old.size() * 2, Bucket{});
+    size_t mask = table_.size() - 1;
+    for (const Bucket& b : old) {
+        if (b.head == NO_SLOT) continue;
+        size_t i = mixHash(b.key) & mask;
+        while (table_[i].head != NO_SLOT) i = (i + 1) & mask;
+        table_[i] = b;
+    }
+}
+
+void ArgumentIndex::insert(const TERM& term, uint32_t slot) {
+    if ((used_ + 1) * 4 > table_.size() * 3) grow();
+    if (slot >= next_.size()) next_.resize(std::max<size_t>(slot + 1, next_.size() * 2), NO_SLOT);
+    next_[slot] = NO_SLOT;
+    uint64_t key = termKey(term);
+    size_t mask = table_.size() - 1;
+    size_t i = mixHash(key) & mask;
+    while (table_[i].head != NO_SLOT) {
+        if (table_[i].key == key) {
+            next_[table_[i].tail] = slot;
+            table_[i].tail = slot;
+            return;
+        }
+        i = (i + 1) & mask;
+    }
+    table_[i] = Bucket{key, slot, slot};
+    ++used_;
+}
+
+uint32_t ArgumentIndex::first(const TERM& term) const {
+    if (table_.empty()) return NO_SLOT;
+    uint64_t key = termKey(term);
+    size_t mask = table_.size() - 1;
+    for (size_t i = mixHash(key) & mask; table_[i].head != NO_SLOT; i = (i + 1) & mask)
+        if (table_[i].key == key) return table_[i].head;
+    return NO_SLOT;
+}
+
+void ArgumentIndex::clear() {
+    if (used_ == 0) return;
+    if (table_.size() > 64) {
+        std::vector<Bucket>().swap(table_);
+    } else {
+        std::fill(table_.begin(), table_.end(), Bucket{});
+    }
+    used_ = 0;
+}
+
+uint64_t PredicateStore::hashTuple(const TERM* tuple) const {
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (uint32_t i = 0; i < arity_; ++i) h = mixHash(h ^ termKey(tuple[i])) + i;
+    return h;
+}
+
+bool PredicateStore::equalTuple(uint32_t slot, const TERM* tuple) const {
+    const TERM* a = args(slot);
+    for (uint32_t i = 0; i < arity_; ++i)
+        if (a[i] != tuple[i]) return false;
+    return true;
+}
+
+void PredicateStore::growTable() {
+    table_.assign(table_.empty() ? 16 : table_.size() * 2, 0);
+    size_t mask = table_.size() - 1;
+    for (uint32_t s = 0; s < count_; ++s) {
+        size_t i = hashes_[s] & mask;
+        while (table_[i] != 0) i = (i + 1) & mask;
+        table_[i] = s + 1;
+    }
+}
+
+uint32_t PredicateStore::find(const TERM* tuple) const {
+    if (table_.empty()) return NO_SLOT;
+    uint32_t h = static_cast<uint32_t>(hashTuple(tuple));
+    size_t mask = table_.size() - 1;
+    for (size_t i = h & mask; table_[i] != 0; i = (i + 1) & mask) {
+        uint32_t s = table_[i] - 1;
+        if (hashes_[s] == h && equalTuple(s, tuple)) return s;
+    }
+    return NO_SLOT;
+}
+
+uint32_t PredicateStore::findOrAdd(const TERM* tuple) {
+    if ((count_ + 1) * 2 > table_.size()) growTable();
+    uint32_t h = static_cast<uint32_t>(hashTuple(tuple));
+    size_t mask = table_.size() - 1;
+    size_t i = h & mask;
+    for (; table_[i] != 0; i = (i + 1) & mask) {
+        uint32_t s = table_[i] - 1;
+        if (hashes_[s] == h && equalTuple(s, tuple)) return s;
+    }
+    uint32_t s = count_++;
+    args_.insert(args_.end(), tuple, tuple + arity_);
+    state_.push_back(0);
+    hashes_.push_back(h);
+    table_[i] = s + 1;
+    return s;
+}
+
+void PredicateStore::commitToI(uint32_t s, TRUTH t) {
+    TRUTH old = inI(s);
+    if (old == TRUE_ATOM || old == t) return;
+    state_[s] = static_cast<uint8_t>((state_[s] & ~3) | t);
+    if (old != ABSENT) return;
+    iSlots_.push_back(s);
+    const TERM* a = args(s);
+    for (uint32_t p = 0; p < iIndex_.size(); ++p)
+        if (iIndex_[p]) iIndex_[p]->insert(a[p], s);
+}
+
+void PredicateStore::nfBecomesDelta() {
+    for (uint32_t s : nf_) {
+        setDelta(s, inNF(s));
+        setNF(s, ABSENT);
+    }
+    delta_.swap(nf_);
+    nf_.clear();
+}
+
+void PredicateStore::clearDelta() {
+    for (uint32_t s : delta_) setDelta(s, ABSENT);
+    delta_.clear();
+    for (auto& index : deltaIndex_)
+        if (index) index->clear();
+    deltaIndex_.clear();
+}
+
+const ArgumentIndex& PredicateStore::iIndex(uint32_t position) {
+    if (iIndex_.size() < arity_) iIndex_.resize(arity_);
+    auto& index = iIndex_[position];
+    if (!index) {
+        index = std::make_unique<ArgumentIndex>();
+        for (uint32_t s : iSlots_) index->insert(args(s)[position], s);
+    }
+    return *index;
+}
+
+const ArgumentIndex& PredicateStore::deltaIndex(uint32_t position) {
+    if (deltaIndex_.size() < arity_) deltaIndex_.resize(arity_);
+    auto& index = deltaIndex_[position];
+    if (!index) {
+        index = std::make_unique<ArgumentIndex>();
+        for (uint32_t s : delta_) index->insert(args(s)[position], s);
+    }
+    return *index;
+}
+
+void PredicateStore::setOutputNumber(uint32_t s, int32_t n) {
+    if (s >= outputNumbers_.size()) outputNumbers_.resize(std::max<size_t>(s + 1, count_), -1);
+    outputNumbers_[s] = n;
+}
+
+PredicateStore& ATOM_STORE::of(uint32_t predicate) {
+    if (predicate >= stores_.size()) stores_.resize(predicate + 1);
+    auto& store = stores_[predicate];
+    if (!store) store = std::make_unique<PredicateStore>(PREDICATE_TABLE.arity(predicate));
+    return *store;
+}
+
+}  // namespace zeb

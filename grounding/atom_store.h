@@ -1,0 +1,143 @@
+// The grounder's working store of ground atoms: per predicate, the argument
+// tuples of its atoms in one flat vector, their truth in I, Delta and NF, and
+// lazily built per-argument hash indices. One slot per distinct atom; an atom
+// never leaves the store, it only changes truth.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/term.h"
+
+namespace zeb {
+
+inline constexpr uint32_t NO_SLOT = ~0u;
+
+// Truth of an atom in one interpretation (I, Delta or NF).
+enum TRUTH : uint8_t { ABSENT = 0, UNDEFINED = 1, TRUE_ATOM = 2 };
+
+// A term as one 64-bit key: equal terms give equal keys (integers are
+// interned, so their table index identifies them).
+inline uint64_t termKey(const TERM& t) { return (t.value << 3) | static_cast<uint64_t>(t.type & 7); }
+
+inline uint64_t mixHash(uint64_t h) {
+    h ^= h >> 31;
+    h *= 0x7FB5D329728EA185ull;
+    h ^= h >> 27;
+    h *= 0x81DADEF4BC2DD44Dull;
+    h ^= h >> 33;
+    return h;
+}
+
+// Hash index over one argument position: each key leads to the chain of the
+// slots that have it, in insertion order. Chains are threaded through a
+// per-slot `next` array, so an entry costs four bytes.
+class ArgumentIndex {
+public:
+    void insert(const TERM& key, uint32_t slot);
+    // First slot with the key, NO_SLOT when none.
+    uint32_t first(const TERM& key) const;
+    uint32_t next(uint32_t slot) const { return next_[slot]; }
+    // Number of distinct keys.
+    size_t distinctKeys() const { return used_; }
+    // Empties the index and gives back its memory beyond a small table.
+    void clear();
+
+private:
+    struct Bucket {
+        uint64_t key = 0;
+        uint32_t head = NO_SLOT;
+        uint32_t tail = NO_SLOT;
+    };
+    void grow();
+    std::vector<Bucket> table_;
+    size_t used_ = 0;
+    std::vector<uint32_t> next_;
+};
+
+// The atoms of one predicate.
+class PredicateStore {
+public:
+    explicit PredicateStore(uint32_t arity) : arity_(arity) {}
+
+    uint32_t arity() const { return arity_; }
+    uint32_t size() const { return count_; }
+    const TERM* args(uint32_t slot) const { return args_.data() + static_cast<size_t>(slot) * arity_; }
+
+    // The slot of the tuple (arity terms), NO_SLOT when absent.
+    uint32_t find(const TERM* tuple) const;
+    // The slot of the tuple, created (absent everywhere) when new.
+    uint32_t findOrAdd(const TERM* tuple);
+
+    TRUTH inI(uint32_t s) const { return static_cast<TRUTH>(state_[s] & 3); }
+    TRUTH inDelta(uint32_t s) const { return static_cast<TRUTH>((state_[s] >> 2) & 3); }
+    TRUTH inNF(uint32_t s) const { return static_cast<TRUTH>((state_[s] >> 4) & 3); }
+    void setNF(uint32_t s, TRUTH t) { state_[s] = static_cast<uint8_t>((state_[s] & ~0x30) | (t << 4)); }
+    void setDelta(uint32_t s, TRUTH t) { state_[s] = static_cast<uint8_t>((state_[s] & ~0x0C) | (t << 2)); }
+    // Records t for the slot in I (an atom enters I once, then may only turn
+    // from undefined to true); keeps the I list and the I indices in step.
+    void commitToI(uint32_t s, TRUTH t);
+
+    // Slots in I (order of entry), in Delta, and in NF.
+    const std::vector<uint32_t>& iSlots() const { return iSlots_; }
+    std::vector<uint32_t>& deltaSlots() { return delta_; }
+    std::vector<uint32_t>& nfSlots() { return nf_; }
+    const std::vector<uint32_t>& deltaSlots() const { return delta_; }
+
+    // Moves NF into Delta (Delta must have been committed and emptied).
+    void nfBecomesDelta();
+    // Forgets Delta after it was committed to I.
+    void clearDelta();
+
+    // Index over the atoms of I at argument `position`, built on first use.
+    const ArgumentIndex& iIndex(uint32_t position);
+    // Index over the atoms of Delta at `position`, built on first use in the
+    // current iteration.
+    const ArgumentIndex& deltaIndex(uint32_t position);
+    bool hasIIndex(uint32_t position) const { return position < iIndex_.size() && iIndex_[position]; }
+
+    // Number of distinct values at a position in I (and Delta).
+    size_t distinctInI(uint32_t position) { return iIndex(position).distinctKeys(); }
+    size_t distinctInDelta(uint32_t position) { return delta_.empty() ? 0 : deltaIndex(position).distinctKeys(); }
+
+    // Per-slot cache of the output builder's number of the atom's name;
+    // -1 while unknown.
+    int32_t outputNumber(uint32_t s) const { return s < outputNumbers_.size() ? outputNumbers_[s] : -1; }
+    void setOutputNumber(uint32_t s, int32_t n);
+    // Whether the atom was entered into the ground atom table.
+    bool interned(uint32_t s) const { return (state_[s] & 0x40) != 0; }
+    void markInterned(uint32_t s) { state_[s] |= 0x40; }
+
+private:
+    uint64_t hashTuple(const TERM* tuple) const;
+    bool equalTuple(uint32_t slot, const TERM* tuple) const;
+    void growTable();
+
+    uint32_t arity_;
+    uint32_t count_ = 0;
+    std::vector<TERM> args_;
+    std::vector<uint8_t> state_;    // bits 0-1 I, 2-3 Delta, 4-5 NF, 6 interned
+    std::vector<uint32_t> hashes_;  // low bits of each slot's hash
+    std::vector<uint32_t> table_;   // open addressing: slot + 1, 0 empty
+    std::vector<uint32_t> iSlots_, delta_, nf_;
+    std::vector<std::unique_ptr<ArgumentIndex>> iIndex_;
+    std::vector<std::unique_ptr<ArgumentIndex>> deltaIndex_;
+    std::vector<int32_t> outputNumbers_;
+};
+
+// One store per predicate index, created on demand.
+class ATOM_STORE {
+public:
+    PredicateStore& of(uint32_t predicate);
+    PredicateStore* find(uint32_t predicate) const {
+        return predicate < stores_.size() ? stores_[predicate].get() : nullptr;
+    }
+    size_t predicateCount() const { return stores_.size(); }
+    void clear() { stores_.clear(); }
+
+private:
+    std::vector<std::unique_ptr<PredicateStore>> stores_;
+};
+
+}  // namespace zeb

@@ -1,0 +1,310 @@
+// Ground instances of rules, constraints and weak constraints: what an
+// instance makes true, what it hands to the output builder, and the checks of
+// heads, weights and levels.
+#include <climits>
+#include <iostream>
+
+#include "core/print.h"
+#include "core/store.h"
+#include "driver/errors.h"
+#include "driver/options.h"
+#include "grounding/instantiator.h"
+
+namespace zeb {
+
+void INSTANTIATOR::groundTuple(const ATOM& atom, std::vector<TERM>& out) const {
+    out.clear();
+    for (const TERM& t : atom.args) {
+        if (t.isVariable()) {
+            const TERM& v = substitution_[t.variableNumber()];
+            out.push_back(v.isNull() ? t : v);
+        } else if (t.isComplex() && !complexOf(t).ground) {
+            out.push_back(substituteComplexTerm(complexOf(t), substitution_));
+        } else {
+            out.push_back(t);
+        }
+    }
+}
+
+uint32_t INSTANTIATOR::slotOf(const ATOM& atom, PredicateStore*& store) {
+    store = store_.find(atom.predicate);
+    if (!store) return NO_SLOT;
+    groundTuple(atom, scratch_);
+    return store->find(scratch_.data());
+}
+
+int32_t INSTANTIATOR::outputNumber(uint32_t predicate, PredicateStore& store, uint32_t slot) {
+    int32_t n = store.outputNumber(slot);
+    if (n < 0) {
+        n = builder_.atomNumber(atomOf(predicate, store, slot));
+        store.setOutputNumber(slot, n);
+    }
+    return n;
+}
+
+bool INSTANTIATOR::evaluateBuiltin(const LITERAL& literal, LiteralMatchState* state) {
+    const BUILTIN_TYPE* b = BUILTIN_TABLE.find(literal.atom.predicate);
+    if (!b) internalError("builtin evaluation");
+    if (b->isFunctional()) return b->evaluate(literal.atom, substitution_, nullptr);
+    return b->evaluate(literal.atom, substitution_, state);
+}
+
+// Depth of nested function terms and lists: f(a) is 1, f(g(a)) is 2.
+static uint32_t complexTermDepth(const COMPLEX_TERM& c) {
+    uint32_t deepest = 0;
+    for (const TERM& a : c.args)
+        if (a.isComplex()) deepest = std::max(deepest, complexTermDepth(complexOf(a)));
+    return 1 + deepest;
+}
+
+// A list written [H|T] is only acceptable when T is bound to a list.
+static bool tailListsBound(const COMPLEX_TERM& c, const SUBSTITUTION& s) {
+    if (c.hasTail() && !c.args.empty()) {
+        const TERM& tail = c.args.back();
+        if (tail.isVariable()) {
+            const TERM& v = s[tail.variableNumber()];
+            if (!v.isNull() && !(v.isComplex() && complexOf(v).isList())) return false;
+        }
+    }
+    for (const TERM& a : c.args)
+        if (a.isComplex() && !tailListsBound(complexOf(a), s)) return false;
+    return true;
+}
+
+bool INSTANTIATOR::headExceedsLimits(const std::vector<ATOM>& head) const {
+    for (const ATOM& a : head) {
+        for (const TERM& t : a.args) {
+            if (!t.isComplex()) continue;
+            if (!tailListsBound(complexOf(t), substitution_)) return true;
+        }
+        if (maxNesting == 0 && maxListLength == 0) continue;
+        for (const TERM& t : a.args) {
+            if (!t.isComplex()) continue;
+            TERM g = complexOf(t).ground ? t : substituteComplexTerm(complexOf(t), substitution_);
+            const COMPLEX_TERM& c = complexOf(g);
+            if (maxNesting != 0 && complexTermDepth(c) > maxNesting) return true;
+            if (maxListLength != 0 && c.isList() && c.args.size() > maxListLength) return true;
+        }
+    }
+    return false;
+}
+
+bool INSTANTIATOR::headAlreadyTrue(const std::vector<ATOM>& head) {
+    for (const ATOM& a : head) {
+        PredicateStore* store;
+        uint32_t s = slotOf(a, store);
+        if (s == NO_SLOT) continue;
+        if (store->inI(s) == TRUE_ATOM || store->inDelta(s) == TRUE_ATOM || store->inNF(s) == TRUE_ATOM) return true;
+    }
+    return false;
+}
+
+void INSTANTIATOR::emitRuleInstance(const RULE& rule, uint32_t component) {
+    (void)component;
+    const std::vector<ATOM>& head = *rule.head;
+    if (headExceedsLimits(head)) return;
+    if (headAlreadyTrue(head)) return;
+    uint32_t number = builder_.beginRule();
+    if (rule.body) buildGroundBody(*rule.body, true);
+    auto noteNF = [&](uint32_t p) {
+        changed_ = true;
+        ++atomsInNF_[p];
+        if (!touched_[p]) {
+            touched_[p] = 1;
+            touchedPredicates_.push_back(p);
+        }
+    };
+    if (builder_.hasBody() || head.size() >= 2) {
+        for (const ATOM& a : head) {
+            PredicateStore& store = store_.of(a.predicate);
+            groundTuple(a, scratch_);
+            uint32_t s = store.findOrAdd(scratch_.data());
+            builder_.addHeadNumber(outputNumber(a.predicate, store, s));
+            if (!store.interned(s)) {
+                store.markInterned(s);
+                internGroundAtom(atomOf(a.predicate, store, s));
+            }
+            if (store.inI(s) != UNDEFINED && store.inDelta(s) != UNDEFINED && store.inNF(s) != UNDEFINED) {
+                if (store.inNF(s) == ABSENT) store.nfSlots().push_back(s);
+                store.setNF(s, UNDEFINED);
+                allTrue_[a.predicate] = 0;
+                noteNF(a.predicate);
+            }
+        }
+        builder_.endRule(number);
+        return;
+    }
+    // A single head atom over a body that is entirely true: the atom is true.
+    const ATOM& a = head[0];
+    PredicateStore& store = store_.of(a.predicate);
+    groundTuple(a, scratch_);
+    uint32_t s = store.findOrAdd(scratch_.data());
+    if (store.inNF(s) == UNDEFINED) {
+        store.setNF(s, TRUE_ATOM);
+    } else {
+        store.nfSlots().push_back(s);
+        store.setNF(s, TRUE_ATOM);
+        noteNF(a.predicate);
+    }
+    builder_.endRule(number);
+}
+
+void INSTANTIATOR::buildGroundBody(const CONJUNCTION& body, bool withDelta) {
+    for (const LITERAL& l : body) {
+        uint32_t p = l.atom.predicate;
+        int32_t kind = l.atom.kind();
+        if (kind == PRED_AGGREGATE) internalError("aggregate grounding");
+        if (kind != PRED_IDB && kind != PRED_QUERY) continue;
+        PredicateStore& store = store_.of(p);
+        groundTuple(l.atom, scratch_);
+        uint32_t s = store.find(scratch_.data());
+        if (!l.negated) {
+            if (s != NO_SLOT && (store.inI(s) == TRUE_ATOM || (withDelta && store.inDelta(s) == TRUE_ATOM))) continue;
+        } else if (complete_[p]) {
+            if (allTrue_[p]) continue;
+            if (s == NO_SLOT) continue;
+            if (store.inI(s) != UNDEFINED && !(withDelta && store.inDelta(s) == UNDEFINED)) continue;
+        }
+        if (s == NO_SLOT) s = store.findOrAdd(scratch_.data());
+        int32_t n = outputNumber(p, store, s);
+        builder_.addBodyLiteral(l.negated ? -n : n);
+    }
+}
+
+void INSTANTIATOR::emitConstraintInstance(const CONSTRAINT& constraint) {
+    builder_.beginConstraint();
+    buildGroundBody(constraint.body, false);
+    builder_.endConstraint();
+}
+
+// The integer of a weight or level term under the substitution; false when
+// it is bound to something other than an integer.
+static bool boundInteger(const TERM& t, const SUBSTITUTION& s, int64_t& value) {
+    const TERM& v = t.isVariable() ? s[t.variableNumber()] : t;
+    if (!v.isInteger()) return false;
+    value = v.integerValue();
+    return true;
+}
+
+void INSTANTIATOR::emitWeakConstraintInstance(const WEAK_CONSTRAINT& weak) {
+    uint32_t number = builder_.beginWeakConstraint();
+    buildGroundBody(weak.body, false);
+    TERM weight = weak.weight;
+    if (weight.isVariable()) {
+        int64_t v = 0;
+        // A weight that does not fit in thousandths is as invalid as a
+        // negative one: it would wrap silently.
+        if (!boundInteger(weight, substitution_, v) || v < 0 || v * WEIGHT_SCALE > INT32_MAX) {
+            std::cerr << "Weight must be a non-negative integer in " << weakConstraintTraceText(weak) << '\n';
+            exitProcess(1);
+        }
+        weight = TERM::ofInteger(static_cast<int32_t>(v * WEIGHT_SCALE));
+    }
+    TERM level = weak.level;
+    if (level.isVariable()) {
+        int64_t v = 0;
+        if (!boundInteger(level, substitution_, v) || v < 1) {
+            std::cerr << "Level must be a positive integer in " << weakConstraintTraceText(weak) << '\n';
+            exitProcess(1);
+        }
+        level = TERM::ofInteger(static_cast<int32_t>(v));
+    }
+    builder_.endWeakConstraint(number, weight, level);
+    if (level.isInteger() && level.integerValue() > 0)
+        maxWeakConstraintLevel = std::max(maxWeakConstraintLevel, static_cast<uint32_t>(level.integerValue()));
+}
+
+void INSTANTIATOR::instantiateConstraint(const CONSTRAINT& constraint) {
+    GROUNDING_COUNTS counts{&atomsInI_, nullptr, &complete_, &allTrue_, statistics_.get()};
+    ORDERED_BODY ordered(constraint.body, counts, true, 1);
+    if (ordered.aggregateState == 2) {
+        errorState_ = 2;
+        return;
+    }
+    if (ordered.builtinState == 2) {
+        errorState_ = 3;
+        return;
+    }
+    if (ordered.emptyVariant) return;
+    matchBody(ordered, STATEMENT_CONSTRAINT, true, &constraint, NO_COMPONENT_NUMBER, nullptr, 1);
+}
+
+void INSTANTIATOR::instantiateWeakConstraint(const WEAK_CONSTRAINT& weak) {
+    if (weak.level.isInteger()) builder_.declareLevel(weak.level.integerValue());
+    GROUNDING_COUNTS counts{&atomsInI_, nullptr, &complete_, &allTrue_, statistics_.get()};
+    ORDERED_BODY ordered(weak.body, counts, true, 1);
+    if (ordered.aggregateState == 2) {
+        errorState_ = 2;
+        return;
+    }
+    if (ordered.builtinState == 2) {
+        errorState_ = 3;
+        return;
+    }
+    if (ordered.emptyVariant) return;
+    matchBody(ordered, STATEMENT_WEAK_CONSTRAINT, true, &weak, NO_COMPONENT_NUMBER, nullptr, 1);
+}
+
+// Two argument lists compare equal term by term (variables by number).
+static int compareArguments(const std::vector<TERM>& a, const std::vector<TERM>& b) {
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    for (size_t i = 0; i < a.size(); ++i) {
+        int c = TERM::compare(a[i], b[i]);
+        if (c != 0) return c;
+    }
+    return 0;
+}
+
+// The single rule of the component that defines the literal's predicate.
+static const RULE* uniqueDefiningRule(const COMPONENT_PLAN::Rules& rules, const LITERAL& literal) {
+    const RULE* found = nullptr;
+    for (const RULE* r : rules.rules) {
+        if (!r->head) continue;
+        bool defines = false;
+        for (const ATOM& h : *r->head)
+            if (h.predicate == literal.atom.predicate) defines = true;
+        if (!defines) continue;
+        if (found) return nullptr;
+        found = r;
+    }
+    return found;
+}
+
+bool INSTANTIATOR::precheckConstraint(const CONSTRAINT& constraint) const {
+    const CONJUNCTION& body = constraint.body;
+    auto isIdb = [](const LITERAL& l) {
+        int32_t k = l.atom.kind();
+        return k == PRED_IDB || k == PRED_QUERY;
+    };
+    size_t first = body.firstNegative();
+    size_t pIndex = first;
+    for (size_t i = 0; i < first; ++i)
+        if (isIdb(body[i])) {
+            pIndex = i;
+            break;
+        }
+    if (pIndex == first) return false;
+    const LITERAL& P = body[pIndex];
+    uint32_t comp = plan_.componentOf(P.atom.predicate);
+    if (comp == NO_COMPONENT_NUMBER) return true;
+    const RULE* R = uniqueDefiningRule(plan_.componentRules[comp], P);
+    if (!R) return false;
+    size_t idbCount = 1;
+    for (size_t i = pIndex + 1; i < first; ++i) {
+        const LITERAL& Q = body[i];
+        if (!isIdb(Q)) continue;
+        ++idbCount;
+        if (plan_.componentOf(Q.atom.predicate) == NO_COMPONENT_NUMBER) return true;
+        if (compareArguments(Q.atom.args, P.atom.args) != 0) return false;
+        for (size_t k = 0; k < i; ++k)
+            if (body[k].atom.predicate == Q.atom.predicate) return false;
+        if (uniqueDefiningRule(plan_.componentRules[comp], Q) != R) return false;
+    }
+    if (idbCount == 1) return false;
+    const std::vector<ATOM>& head = *R->head;
+    for (size_t i = 1; i < head.size(); ++i)
+        if (compareArguments(head[0].args, head[i].args) != 0) return false;
+    return true;
+}
+
+}  // namespace zeb

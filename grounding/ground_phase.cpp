@@ -1,0 +1,73 @@
+// The grounding phase of a non-ground program: dependency graph, finite-domain
+// check (with the fallback to the rules from before magic sets) and grounder.
+#include "grounding/ground_phase.h"
+
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "analysis/depgraph.h"
+#include "core/store.h"
+#include "core/timer.h"
+#include "driver/errors.h"
+#include "driver/options.h"
+#include "grounding/instantiator.h"
+
+namespace zeb {
+
+namespace {
+
+constexpr uint64_t GROUNDING_GRAPH_FLAGS = DG_PREDICATE_NODES | DG_ORDER_BY_NEGATION;
+
+std::unique_ptr<DEPGRAPH> buildGraph(std::vector<RULE>& rules) {
+    static const std::vector<CONSTRAINT> noConstraints;
+    phaseTimers[TIMER_DEPGRAPH].start();
+    auto graph = std::make_unique<DEPGRAPH>(rules, noConstraints, GROUNDING_GRAPH_FLAGS);
+    phaseTimers[TIMER_DEPGRAPH].stop();
+    return graph;
+}
+
+}  // namespace
+
+int groundNonGroundProgram(bool instantiateOnly, std::vector<RULE>* rulesBeforeMagic) {
+    std::unique_ptr<DEPGRAPH> graph = buildGraph(programRules);
+    if (finiteCheckOn) {
+        std::ostringstream report;
+        if (!graph->finiteCheck(report)) {
+            if (!rulesBeforeMagic) {
+                std::cerr << report.str();
+                graph.reset();
+                terminate(1);
+            }
+            phaseTimers[TIMER_DEPGRAPH].start();
+            graph.reset();
+            phaseTimers[TIMER_DEPGRAPH].stop();
+            graph = buildGraph(*rulesBeforeMagic);
+            std::ostringstream again;
+            if (!graph->finiteCheck(again)) {
+                std::cerr << again.str();
+                graph.reset();
+                terminate(1);
+            }
+            if (magicSetsRequested) {
+                std::cerr << "The magic set rewriting generated a program, for which termination is not guaranteed.\n"
+                          << "Use option -nofinitecheck in order to evaluate this program anyway.\n";
+                graph.reset();
+                terminate(1);
+            }
+            // Moving the vector keeps its elements where they are, so the
+            // graph's rule pointers stay valid.
+            programRules = std::move(*rulesBeforeMagic);
+        }
+    }
+    COMPONENT_PLAN plan = planOf(*graph);
+    int status = 0;
+    {
+        INSTANTIATOR grounder(plan, instantiateOnly, std::cout);
+        grounder.instantiate(status);
+        graph.reset();
+    }
+    return status;
+}
+
+}  // namespace zeb

@@ -1,0 +1,262 @@
+// The grounder object: set-up, the component loop with semi-naive
+// iterations, the constraint phases, error reports and the per-statement
+// trace.
+#include "grounding/instantiator.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <iomanip>
+#include <iostream>
+
+#include "core/print.h"
+#include "core/store.h"
+#include "core/timer.h"
+#include "driver/errors.h"
+#include "driver/options.h"
+
+namespace zeb {
+
+std::string constraintText(const CONJUNCTION& body) {
+    std::string out = ":- ";
+    appendLiterals(out, body.literals(), ", ");
+    out += '.';
+    return out;
+}
+
+std::string weakConstraintTraceText(const WEAK_CONSTRAINT& weak) {
+    std::string out;
+    appendWeakConstraint(out, weak);
+    return out;
+}
+
+static std::string ruleText(const RULE& rule) {
+    std::string out;
+    appendRule(out, rule);
+    return out;
+}
+
+INSTANTIATOR::INSTANTIATOR(const COMPONENT_PLAN& plan, bool instantiateMode, std::ostream& out)
+    : builder_(out), plan_(plan), instantiateMode_(instantiateMode) {
+    substitution_.assign(variableSlots, TERM::null());
+    builder_.beginOutput();
+    size_t predicates = PREDICATE_TABLE.size();
+    allTrue_.assign(predicates, 1);
+    complete_.assign(predicates, 1);
+    atomsInI_.assign(predicates, 0);
+    atomsInDelta_.assign(predicates, 0);
+    atomsInNF_.assign(predicates, 0);
+    touched_.assign(predicates, 0);
+    statistics_ = std::make_unique<PREDICATE_STATISTICS>(store_);
+    for (uint32_t p = 0; p < predicates; ++p) {
+        int32_t kind = PREDICATE_TABLE.kind(p);
+        if (kind == PRED_BUILTIN || kind == PRED_AGGREGATE || plan_.componentOf(p) != NO_COMPONENT_NUMBER)
+            complete_[p] = 0;
+    }
+    // The input facts are the true atoms of their predicates from the start.
+    for (uint32_t p = 0; p < edbFacts.predicateCount() && p < predicates; ++p) {
+        const ATOM_SET* set = edbFacts.setOf(p);
+        if (!set || set->empty()) continue;
+        PredicateStore& store = store_.of(p);
+        for (const ATOM& a : *set) {
+            uint32_t s = store.findOrAdd(a.args.data());
+            store.commitToI(s, TRUE_ATOM);
+            ++atomsInI_[p];
+        }
+    }
+}
+
+INSTANTIATOR::~INSTANTIATOR() = default;
+
+void INSTANTIATOR::finish() {
+    if (finished_) return;
+    finished_ = true;
+    statistics_.reset();
+    clearBuiltinTable();
+}
+
+bool INSTANTIATOR::isRuleOfEarlierComponent(const RULE& rule, uint32_t component) const {
+    if (!rule.head) return false;
+    for (const ATOM& a : *rule.head) {
+        uint32_t p = a.predicate;
+        if (a.aggregate && !a.aggregate->effectiveFunction().conjunction.empty())
+            p = a.aggregate->effectiveFunction().conjunction[0].atom.predicate;
+        uint32_t c = plan_.componentOf(p);
+        if (c != NO_COMPONENT_NUMBER && c < component) return true;
+    }
+    return false;
+}
+
+void INSTANTIATOR::headVariables(const RULE& rule, std::vector<uint32_t>& out) const {
+    if (!rule.head) return;
+    for (const ATOM& a : *rule.head)
+        for (const TERM& t : a.args) termVariables(t, out);
+}
+
+bool INSTANTIATOR::instantiate(int& status) {
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    for (uint32_t c = 0; c < plan_.components.size(); ++c) {
+        const COMPONENT_PLAN::Rules& rules = plan_.componentRules[c];
+        changed_ = true;
+        for (size_t i = 0; i < rules.split; ++i) {
+            const RULE& r = *rules.rules[i];
+            if (isRuleOfEarlierComponent(r, c)) continue;
+            if (groundingTrace) startRuleTimer(ruleText(r));
+            instantiateRule(r, true, 1, c);
+            if (groundingTrace) stopRuleTimer();
+            if (errorState_ != 0) return !reportError(ruleText(r), status);
+        }
+        for (int iteration = 0; changed_; ++iteration) {
+            changed_ = false;
+            // The atoms found in the previous iteration become Delta.
+            deltaPredicates_.swap(touchedPredicates_);
+            touchedPredicates_.clear();
+            for (uint32_t p : deltaPredicates_) {
+                touched_[p] = 0;
+                store_.of(p).nfBecomesDelta();
+                atomsInDelta_[p] = atomsInNF_[p];
+                atomsInNF_[p] = 0;
+            }
+            for (size_t i = rules.split; i < rules.rules.size(); ++i) {
+                const RULE& r = *rules.rules[i];
+                if (isRuleOfEarlierComponent(r, c)) continue;
+                if (groundingTrace) startRuleTimer(ruleText(r));
+                instantiateRule(r, false, iteration, c);
+                if (groundingTrace) stopRuleTimer();
+                if (errorState_ != 0) return !reportError(ruleText(r), status);
+            }
+            commitIteration();
+            for (uint32_t p : plan_.components[c])
+                if (!complete_[p] && statistics_) statistics_->invalidate(p);
+        }
+        for (uint32_t p : plan_.components[c]) complete_[p] = 1;
+    }
+    phaseTimers[TIMER_STATISTICS_RESET].start();
+    statistics_->resetAll();
+    phaseTimers[TIMER_STATISTICS_RESET].stop();
+
+    phaseTimers[TIMER_CONSTRAINTS].start();
+    for (const CONSTRAINT& constraint : programConstraints) {
+        if (precheckConstraint(constraint)) continue;
+        if (groundingTrace) startRuleTimer(constraintText(constraint.body));
+        instantiateConstraint(constraint);
+        if (groundingTrace) stopRuleTimer();
+        if (errorState_ != 0) {
+            phaseTimers[TIMER_CONSTRAINTS].stop();
+            return !reportError(constraintText(constraint.body), status);
+        }
+    }
+    phaseTimers[TIMER_CONSTRAINTS].stop();
+
+    for (const WEAK_CONSTRAINT& weak : programWeakConstraints) {
+        if (groundingTrace) startRuleTimer(weakConstraintTraceText(weak));
+        instantiateWeakConstraint(weak);
+        if (groundingTrace) stopRuleTimer();
+        if (errorState_ != 0) return !reportError(weakConstraintTraceText(weak), status);
+    }
+    status = 0;
+    materializeInterpretation();
+    builder_.endOutput();
+    finish();
+    return true;
+}
+
+void INSTANTIATOR::instantiateRule(const RULE& rule, bool exitRule, int iteration, uint32_t component) {
+    if (!rule.hasBody()) {
+        emitRuleInstance(rule, component);
+        return;
+    }
+    const CONJUNCTION& body = *rule.body;
+    for (size_t i = 0; i < body.firstNegative(); ++i)
+        if (body[i].atom.kind() == PRED_UNKNOWN) return;
+    GROUNDING_COUNTS counts{&atomsInI_, &atomsInDelta_, &complete_, &allTrue_, statistics_.get()};
+    ORDERED_BODY ordered(body, counts, exitRule, iteration);
+    if (ordered.aggregateState == 2) {
+        errorState_ = 2;
+        return;
+    }
+    if (ordered.builtinState == 2) {
+        errorState_ = 3;
+        return;
+    }
+    if (exitRule) {
+        if (ordered.emptyVariant) return;
+    } else {
+        while (ordered.emptyVariant) {
+            if (ordered.isFinished()) return;
+            ordered.nextSemiNaiveVariant();
+        }
+    }
+    std::vector<uint32_t> vars;
+    headVariables(rule, vars);
+    matchBody(ordered, STATEMENT_RULE, exitRule, &rule, component, &vars, iteration);
+}
+
+void INSTANTIATOR::commitIteration() {
+    std::sort(deltaPredicates_.begin(), deltaPredicates_.end());
+    for (uint32_t p : deltaPredicates_) {
+        PredicateStore& store = store_.of(p);
+        for (uint32_t s : store.deltaSlots()) {
+            TRUTH t = store.inDelta(s);
+            if (t == ABSENT || store.inI(s) == TRUE_ATOM || store.inI(s) == t) continue;
+            store.commitToI(s, t);
+            ++atomsInI_[p];
+        }
+        store.clearDelta();
+        atomsInDelta_[p] = 0;
+    }
+    deltaPredicates_.clear();
+}
+
+ATOM INSTANTIATOR::atomOf(uint32_t predicate, const PredicateStore& store, uint32_t slot) const {
+    const TERM* a = store.args(slot);
+    return ATOM(predicate, std::vector<TERM>(a, a + store.arity()));
+}
+
+void INSTANTIATOR::materializeInterpretation() {
+    for (uint32_t p = 0; p < store_.predicateCount(); ++p) {
+        PredicateStore* store = store_.find(p);
+        if (!store || PREDICATE_TABLE.kind(p) == PRED_EDB) continue;
+        for (uint32_t s : store->iSlots()) {
+            if (store->inI(s) == TRUE_ATOM)
+                globalInterpretation.truePart.insert(atomOf(p, *store, s));
+            else
+                globalInterpretation.undefinedPart.insert(atomOf(p, *store, s));
+        }
+    }
+}
+
+bool INSTANTIATOR::reportError(const std::string& statementText, int& status) {
+    status = 0;
+    if (errorState_ == 2 || errorState_ == 3) {
+        status = 1;
+        std::cerr << "Error occurs in \n" << statementText << '\n';
+    }
+    if (errorState_ != 0) {
+        finish();
+        return true;
+    }
+    return false;
+}
+
+void INSTANTIATOR::startRuleTimer(const std::string& statementText) {
+    std::cerr << "               " << statementText << '\n';
+    phaseTimers[TIMER_RULE].start();
+}
+
+void INSTANTIATOR::stopRuleTimer() {
+    Timer& t = phaseTimers[TIMER_RULE];
+    t.stop();
+    if (t.seconds < 0 || t.microseconds < 0) {
+        std::cerr << "TIMING ERROR.";
+    } else {
+        std::cerr << std::setfill(' ') << std::setw(5) << t.seconds << '.' << std::setfill('0') << std::setw(6)
+                  << t.microseconds << std::setfill(' ');
+    }
+    std::cerr << "   inst. time \n               ------------------------------\n\n";
+    t.seconds = 0;
+    t.microseconds = 0;
+}
+
+}  // namespace zeb

@@ -1,0 +1,164 @@
+// The grounder of non-ground programs: components in dependency order with
+// semi-naive iterations, then the integrity constraints, then the weak
+// constraints; every ground statement goes to the output builder.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "builtins/builtin_table.h"
+#include "core/atom.h"
+#include "core/statement.h"
+#include "grounding/atom_store.h"
+#include "grounding/ordered_body.h"
+#include "grounding/output_builder.h"
+#include "grounding/predicate_statistics.h"
+
+namespace zeb {
+
+inline constexpr uint32_t NO_COMPONENT_NUMBER = ~0u;
+
+// What the grounder reads of the dependency graph: the components in
+// evaluation order with their predicates and their rules (exit rules before
+// `split`, recursive rules after it).
+struct COMPONENT_PLAN {
+    struct Rules {
+        std::vector<const RULE*> rules;
+        size_t split = 0;
+    };
+    std::vector<std::vector<uint32_t>> components;
+    std::vector<uint32_t> nodeComponent;  // per predicate; NO_COMPONENT_NUMBER without node
+    std::vector<Rules> componentRules;
+
+    uint32_t componentOf(uint32_t predicate) const {
+        return predicate < nodeComponent.size() ? nodeComponent[predicate] : NO_COMPONENT_NUMBER;
+    }
+};
+
+// Statement kinds of the matcher.
+enum STATEMENT_KIND : int { STATEMENT_RULE = 0, STATEMENT_CONSTRAINT = 1, STATEMENT_WEAK_CONSTRAINT = 2 };
+
+// Conflict-directed backjumping record of one body (see matchBody).
+struct BACKJUMP_INFO {
+    int literalCount = 0;
+    std::vector<int> binder;         // by variable
+    std::vector<int> failureTarget;  // by evaluation position
+    std::vector<int> successTarget;  // by evaluation position
+    std::vector<uint8_t> relevantVariable;
+    std::vector<uint8_t> conflict;  // by variable
+    int lastRelevantBinder = -1;
+
+    // 1. binders in evaluation order; 2. failure targets; 3. relevant
+    // variables (head variables, the variables of undecided literals, all
+    // variables of a weak constraint); 4. success targets.
+    void compute(const ORDERED_BODY& body, const std::vector<uint8_t>& allTrue, const std::vector<uint8_t>& complete,
+                 int statementKind, const std::vector<uint32_t>& headVariables);
+    void markConflict(const ORDERED_BODY& body, int i);
+    void clearBoundConflicts(const ORDERED_BODY& body, int i);
+    int conflictTarget(int i) const;
+};
+
+class INSTANTIATOR {
+public:
+    // The ground program is written to `out` (standard output in a run).
+    INSTANTIATOR(const COMPONENT_PLAN& plan, bool instantiateMode, std::ostream& out);
+    ~INSTANTIATOR();
+    INSTANTIATOR(const INSTANTIATOR&) = delete;
+    INSTANTIATOR& operator=(const INSTANTIATOR&) = delete;
+
+    // Grounds the whole program; status becomes 1 after a cyclic-dependency
+    // error and 0 otherwise.
+    bool instantiate(int& status);
+
+    PrinterOutputBuilder& outputBuilder() { return builder_; }
+
+private:
+    // One positive literal's walk over its candidate atoms.
+    struct Cursor {
+        PredicateStore* store = nullptr;
+        const ArgumentIndex* index = nullptr;  // chain walk when set
+        const std::vector<uint32_t>* list = nullptr;
+        uint32_t at = 0;  // list position or current chain slot
+        uint8_t part = 0;  // 0 I, 1 Delta
+        uint8_t source = 0;
+        bool groundCheck = false;
+        bool done = false;
+        int indexArgument = -1;
+        TERM key;
+        LiteralMatchState builtin;
+    };
+
+    // Component loop and semi-naive iterations.
+    void instantiateRule(const RULE& rule, bool exitRule, int iteration, uint32_t component);
+    bool isRuleOfEarlierComponent(const RULE& rule, uint32_t component) const;
+    void headVariables(const RULE& rule, std::vector<uint32_t>& out) const;
+    void commitIteration();
+    void finish();
+
+    // Ground instances.
+    void emitRuleInstance(const RULE& rule, uint32_t component);
+    void emitConstraintInstance(const CONSTRAINT& constraint);
+    void emitWeakConstraintInstance(const WEAK_CONSTRAINT& weak);
+    void buildGroundBody(const CONJUNCTION& body, bool withDelta);
+    void instantiateConstraint(const CONSTRAINT& constraint);
+    void instantiateWeakConstraint(const WEAK_CONSTRAINT& weak);
+    bool precheckConstraint(const CONSTRAINT& constraint) const;
+    bool headExceedsLimits(const std::vector<ATOM>& head) const;
+    bool headAlreadyTrue(const std::vector<ATOM>& head);
+    bool evaluateBuiltin(const LITERAL& literal, LiteralMatchState* state);
+
+    // Matching.
+    void matchBody(ORDERED_BODY& body, int statementKind, bool exitRule, const void* statement,
+                   uint32_t component, const std::vector<uint32_t>* headVars, int iteration);
+    void startCursor(Cursor& c, const LITERAL& l, LITERAL_SOURCE source, bool recursive, int indexArgument);
+    bool matchPositive(const LITERAL& l, Cursor& c);
+    bool unifyArgs(const std::vector<TERM>& pattern, const TERM* values);
+    bool unifyTerm(const TERM& pattern, const TERM& value);
+    bool unifyComplex(const COMPLEX_TERM& pattern, const TERM& value);
+    bool containsGroundInstance(const LITERAL& l, LITERAL_SOURCE source);
+    bool isCertainlyTrue(const LITERAL& l);
+    int chooseIndexArgument(const LITERAL& l, uint32_t evalPos, const ORDERED_BODY& body, bool recursive);
+    void unbindTo(size_t trailSize);
+
+    // Ground atoms of the store.
+    void groundTuple(const ATOM& atom, std::vector<TERM>& out) const;
+    uint32_t slotOf(const ATOM& atom, PredicateStore*& store);
+    int32_t outputNumber(uint32_t predicate, PredicateStore& store, uint32_t slot);
+    ATOM atomOf(uint32_t predicate, const PredicateStore& store, uint32_t slot) const;
+    void materializeInterpretation();
+
+    // Errors and trace.
+    bool reportError(const std::string& statementText, int& status);
+    void startRuleTimer(const std::string& statementText);
+    void stopRuleTimer();
+
+    SUBSTITUTION substitution_;
+    std::vector<uint8_t> allTrue_;
+    std::vector<uint8_t> complete_;
+    std::vector<uint32_t> atomsInI_;
+    std::vector<int32_t> atomsInDelta_;
+    std::vector<int32_t> atomsInNF_;
+    ATOM_STORE store_;
+    PrinterOutputBuilder builder_;
+    const COMPONENT_PLAN& plan_;
+    bool instantiateMode_;
+    int errorState_ = 0;
+    bool changed_ = false;
+    bool finished_ = false;
+    std::unique_ptr<PREDICATE_STATISTICS> statistics_;
+    std::vector<uint32_t> touchedPredicates_;  // predicates with atoms in NF
+    std::vector<uint8_t> touched_;
+    std::vector<uint32_t> deltaPredicates_;   // predicates with atoms in Delta
+    std::vector<uint32_t> trail_;             // variables bound by the matcher
+    std::vector<TERM> scratch_;
+    std::vector<Cursor> cursors_;
+};
+
+// Text of statements as the trace and the error reports show them.
+std::string constraintText(const CONJUNCTION& body);
+std::string weakConstraintTraceText(const WEAK_CONSTRAINT& weak);
+
+}  // namespace zeb
