@@ -13,7 +13,6 @@
 #include "frontends/diagnosis/diagnosis.h"
 #include "frontends/planning/planning.h"
 #include "frontends/sql/sql.h"
-#include "grounding/ground_phase.h"
 
 namespace zeb {
 
@@ -73,9 +72,6 @@ bool strictRulesUsed = false;
 void createDefaultObject() {}
 size_t objectCount() { return 1; }
 void rewriteObjects() {}
-
-// Waiting for the grounder.
-int groundNonGroundProgram(bool, std::vector<RULE>*) { unavailable("grounding"); }
 
 // Waiting for the front-ends.
 void parseDiagnosisFile(std::FILE*, bool) { unavailable("the diagnosis front-end"); }

@@ -179,38 +179,9 @@ static bool boundNow(const TERM& t, const SUBSTITUTION& s) {
 }
 
 int INSTANTIATOR::chooseIndexArgument(const LITERAL& l, uint32_t evalPos, const ORDERED_BODY& body, bool recursive) {
-    const std::vector<TERM>& args = l.atom.args;
-    if (args.empty()) return -1;
-    int best = -1;
-    double bestValue = -1.0;
-    bool allBound = true;
-    std::vector<uint32_t> vars;
-    for (uint32_t i = 0; i < args.size(); ++i) {
-        const TERM& t = args[i];
-        bool candidate = true;
-        if (t.isVariable()) {
-            uint32_t v = t.variableNumber();
-            int bp = v < body.bindingPosition.size() ? body.bindingPosition[v] : -1;
-            if (bp >= static_cast<int>(evalPos)) candidate = false;
-        } else if (t.isComplex() && !complexOf(t).ground) {
-            vars.clear();
-            termVariables(t, vars);
-            for (uint32_t v : vars) {
-                int bp = v < body.bindingPosition.size() ? body.bindingPosition[v] : -1;
-                if (bp >= static_cast<int>(evalPos)) candidate = false;
-            }
-        }
-        if (!candidate) {
-            allBound = false;
-            continue;
-        }
-        double value = statistics_ ? statistics_->value(l.atom.predicate, i, recursive) : 0.0;
-        if (value > bestValue) {
-            best = static_cast<int>(i);
-            bestValue = value;
-        }
-    }
-    return allBound ? -1 : best;
+    return zeb::chooseIndexArgument(l, evalPos, body.bindingPosition, [&](uint32_t i) {
+        return statistics_ ? statistics_->value(l.atom.predicate, i, recursive) : 0.0;
+    });
 }
 
 void INSTANTIATOR::startCursor(Cursor& c, const LITERAL& l, LITERAL_SOURCE source, bool recursive, int indexArgument) {

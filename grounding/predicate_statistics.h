@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/atom.h"
+
 namespace zeb {
 
 class ATOM_STORE;
@@ -32,5 +34,52 @@ private:
     ATOM_STORE& store_;
     std::vector<Entry> cache_;
 };
+
+// The argument on which the candidates of literal `l` at evaluation
+// position `evalPos` are looked up: among the arguments bound before it (a
+// variable whose binding position lies before, a constant, a term without
+// such a variable), the one with the most distinct values, the earlier on
+// ties. -1 when every argument is bound (a membership test) or none is.
+// `statistic(i)` gives the distinct-value count of argument i.
+template <class Statistic>
+int chooseIndexArgument(const LITERAL& l, uint32_t evalPos, const std::vector<int32_t>& bindingPosition,
+                        Statistic statistic) {
+    const std::vector<TERM>& args = l.atom.args;
+    if (args.empty()) return -1;
+    auto boundBefore = [&](uint32_t v) {
+        int32_t bp = v < bindingPosition.size() ? bindingPosition[v] : -1;
+        return bp < static_cast<int32_t>(evalPos);
+    };
+    int best = -1;
+    double bestValue = -1.0;
+    bool allBound = true;
+    for (uint32_t i = 0; i < args.size(); ++i) {
+        const TERM& t = args[i];
+        bool candidate = true;
+        if (t.isVariable()) {
+            candidate = boundBefore(t.variableNumber());
+        } else if (t.isComplex() && !complexOf(t).ground) {
+            std::vector<const COMPLEX_TERM*> stack{&complexOf(t)};
+            while (candidate && !stack.empty()) {
+                const COMPLEX_TERM* c = stack.back();
+                stack.pop_back();
+                for (const TERM& a : c->args) {
+                    if (a.isVariable() && !boundBefore(a.variableNumber())) candidate = false;
+                    if (a.isComplex() && !complexOf(a).ground) stack.push_back(&complexOf(a));
+                }
+            }
+        }
+        if (!candidate) {
+            allBound = false;
+            continue;
+        }
+        double value = statistic(i);
+        if (value > bestValue) {
+            best = static_cast<int>(i);
+            bestValue = value;
+        }
+    }
+    return allBound ? -1 : best;
+}
 
 }  // namespace zeb

@@ -35,6 +35,7 @@ public:
         edbFacts.clear();
         globalInterpretation.truePart.clear();
         globalInterpretation.undefinedPart.clear();
+        programInconsistent = false;
         std::vector<Raw> raws;
         skip();
         while (i_ < s_.size()) {
@@ -75,6 +76,16 @@ public:
         // Head predicates first, so that every predicate gets its kind.
         for (auto& r : raws)
             for (auto& a : r.head) makeAtom(a, PRED_IDB);
+        // A fact whose predicate heads no rule with a body is an input fact.
+        for (auto& r : raws) {
+            if (!(r.type == 0 && r.body.empty() && r.head.size() == 1 && r.groundHead())) continue;
+            bool idb = false;
+            for (auto& o : raws)
+                if (!o.body.empty())
+                    for (auto& h : o.head)
+                        if (h.name == r.head[0].name && h.args.size() == r.head[0].args.size()) idb = true;
+            if (!idb) headNames_.erase(r.head[0].name + "/" + std::to_string(r.head[0].args.size()));
+        }
         for (auto& r : raws) {
             vars_.clear();
             if (r.type == 0 && r.body.empty() && r.head.size() == 1 && r.groundHead()) {
@@ -85,7 +96,6 @@ public:
                         for (auto& h : o.head)
                             if (h.name == r.head[0].name && h.args.size() == r.head[0].args.size()) idb = true;
                 if (!idb) {
-                    PREDICATE_TABLE.setKind(a.predicate, PRED_EDB);
                     edbFacts.insert(a);
                     continue;
                 }
@@ -268,9 +278,10 @@ private:
             BUILTIN_TABLE.registerBuiltin(atom.predicate, createBuiltin(a.name));
             return atom;
         }
-        if (kind == PRED_EDB && headNames_.count(key)) kind = PRED_IDB;
+        // Each program decides its predicates' kinds afresh.
+        kind = headNames_.count(key) ? PRED_IDB : PRED_EDB;
         NameLookup found = PREDICATE_TABLE.find(key);
-        if (found.ok && PREDICATE_TABLE.kind(found.index) != PRED_UNKNOWN) kind = PREDICATE_TABLE.kind(found.index);
+        if (found.ok) PREDICATE_TABLE.setKind(found.index, kind);
         return ATOM(key, std::move(args), kind);
     }
 
@@ -294,6 +305,57 @@ inline std::string groundText(const std::string& program, int* status = nullptr)
     }
     if (status) *status = st;
     return out.str();
+}
+
+// The ground program of a numeric output as a sorted set of lines that name
+// the atoms, so that outputs that number or order them differently compare
+// equal: "h1 v h2 :- b1, not b2", ":~ b [w:l]", "true a", "must_true a",
+// "must_false a".
+inline std::set<std::string> canonicalProgram(const std::string& output) {
+    std::istringstream in(output);
+    std::string line;
+    std::map<long, std::string> names;
+    std::set<std::string> out;
+    bool program = false;
+    auto name = [&](long n) {
+        auto it = names.find(n < 0 ? -n : n);
+        std::string text = it == names.end() ? "#" + std::to_string(n < 0 ? -n : n) : it->second;
+        return n < 0 ? "not " + text : text;
+    };
+    while (std::getline(in, line)) {
+        if (line == "-1 Parsed program:") {
+            program = true;
+            continue;
+        }
+        if (!program) {
+            size_t tab = line.find("\t\t");
+            if (tab != std::string::npos) names[std::stol(line.substr(0, line.find(' ') < tab ? line.find(' ') : tab))] = line.substr(tab + 2);
+            continue;
+        }
+        std::istringstream rec(line);
+        std::vector<long> v;
+        long x;
+        while (rec >> x) v.push_back(x);
+        if (v.empty()) continue;
+        std::string text;
+        if (v[0] == 1) {
+            long n = v[1], h = v[2];
+            for (long i = 0; i < h; ++i) text += (i ? " v " : "") + name(-v[3 + i]);
+            text += " :- ";
+            for (long i = h; i < n; ++i) text += (i > h ? ", " : "") + name(v[3 + i]);
+            out.insert(text);
+        } else if (v[0] == 15) {
+            text = ":~ ";
+            for (long i = 0; i < v[3]; ++i) text += (i ? ", " : "") + name(v[4 + i]);
+            out.insert(text + " [" + std::to_string(v[1]) + ":" + std::to_string(v[2]) + "]");
+        } else if (v[0] >= 2 && v[0] <= 4) {
+            static const char* kinds[] = {"true ", "must_true ", "must_false "};
+            for (long i = 0; i < v[1]; ++i) out.insert(kinds[v[0] - 2] + name(v[2 + i]));
+        } else {
+            out.insert(line);
+        }
+    }
+    return out;
 }
 
 }  // namespace zeb::testing_support
