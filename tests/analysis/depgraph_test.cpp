@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/depgraph.h"
+#include "builtins/aggregate_function.h"
 #include "tests/analysis/program_text.h"
 
 namespace zeb {
@@ -193,6 +194,32 @@ TEST(DepGraph, LinkedConstraintAtomsJoinComponents) {
     EXPECT_EQ(linked.componentCount(), 1u);
     DEPGRAPH apart(prog.rules, prog.constraints, DG_PREDICATE_NODES);
     EXPECT_EQ(apart.componentCount(), 2u);
+}
+
+// An aggregate literal stands for the first literal of its conjunction: it
+// links that predicate to the head but never makes the rule recursive.
+TEST(DepGraph, AggregateLiteralIsItsFirstConjunctionLiteral) {
+    ProgramParser parser("ag_");
+    ProgramText prog = parser.parse("q(1). r :- q(X). q(X) :- r, s(X).");
+    AGGREGATE_SPEC spec;
+    spec.kind = AGGR_COUNT;
+    spec.terms = {TERM::variable(0)};
+    spec.conjunction = CONJUNCTION({prog.rules[1].body->literals()[0]});
+    ATOM aggregate("#ag_count/0", {}, PRED_AGGREGATE);
+    aggregate.aggregate = std::make_unique<AGGREGATE_ATOM>();
+    aggregate.aggregate->function = makeAggregateFunction(spec);
+    ASSERT_TRUE(aggregate.aggregate->function);
+    // r :- #count{X : q(X)}.   q and r depend on each other.
+    prog.rules[1].body = std::make_unique<CONJUNCTION>(std::vector<LITERAL>{LITERAL(std::move(aggregate), false)});
+    DEPGRAPH g(prog.rules, {}, DG_PREDICATE_NODES | DG_ORDER_BY_NEGATION);
+    const uint32_t q = parser.predicate("q", 1), r = parser.predicate("r", 0);
+    EXPECT_FALSE(g.hasNode(PREDICATE_TABLE.find("#ag_count/0").index));
+    EXPECT_EQ(g.nodes[q], &(*prog.rules[0].head)[0]);
+    ASSERT_EQ(g.componentOfPredicate(q), g.componentOfPredicate(r));
+    const ComponentRules& rules = g.componentRules[g.componentOfPredicate(r)];
+    ASSERT_EQ(rules.rules.size(), 3u);
+    EXPECT_EQ(rules.rules[1], &prog.rules[1]) << "the aggregate leaves its rule an exit rule";
+    EXPECT_EQ(rules.split, 2u);
 }
 
 // The search must not recurse per node: a long chain and a long cycle.
