@@ -206,8 +206,10 @@ NameLookup PREDICATE_TABLE_TYPE::insert(std::string_view name, uint32_t arity, i
 }
 
 std::string_view PREDICATE_TABLE_TYPE::shortName(uint64_t index) const {
+    // The arity suffix starts at a '/' after the first character: the
+    // division builtin is named "/" itself.
     std::string_view n = names_[index];
-    return n.substr(0, n.find('/'));
+    return n.substr(0, n.find('/', 1));
 }
 
 std::vector<uint64_t> PREDICATE_TABLE_TYPE::indicesInNameOrder() const {

@@ -1,6 +1,7 @@
 // The core-language reader: what a text stores, and what it reports.
 #include <gtest/gtest.h>
 
+#include "driver/grammar/import_export.h"
 #include "tests/driver/reader_fixture.h"
 
 namespace zeb {
@@ -14,6 +15,8 @@ struct StoreCase {
     const char* text;
     const char* stored;
 };
+// Test names show the case's position only.
+void PrintTo(const StoreCase&, std::ostream* os) { *os << "case"; }
 
 class ReaderStores : public ::testing::TestWithParam<StoreCase> {};
 
@@ -37,6 +40,143 @@ INSTANTIATE_TEST_SUITE_P(
         StoreCase{"sj :- sk, sk, not sk.", "{}\nsj :- sk, not sk.\n"},
         StoreCase{":- sa(X), not sb(X, Y), sb(Y, X).\n:~ sa(X). [X:2]\n:~ sb(X, Y). [1.5:1]",
                   "{}\n:- sa(_0), sb(_1,_0), not sb(_0,_1).\n:~ sa(_0). [_0:2]\n:~ sb(_0,_1). [1:1]\n"}));
+
+// Arithmetic on integers folds while reading, in 64 bits; a result that is
+// no 32-bit integer, or a division by zero, stays a builtin literal.
+INSTANTIATE_TEST_SUITE_P(
+    Folding, ReaderStores,
+    ::testing::Values(
+        StoreCase{"fa(3+4). fa(2*3+1). fa(1+2*3). fa(2**3*2). fa(8-2-3). fa(7/2). fa(7 #mod 3). fa(3 #absdiff 5).",
+                  "{fa(1) fa(2) fa(3) fa(7) fa(64) }\n"},
+        StoreCase{"fb(-3). fb(#abs(5)). fb(- 2 * - 3).", "{fb(-3) fb(5) fb(6) }\n"},
+        StoreCase{"fc(999999999 * 3). fc(0 - 999999999 * 3).",
+                  "{}\nfc(_0) :- *(999999999,3,_0).\nfc(_1) :- *(999999999,3,_0), -(0,_0,_1).\n"},
+        StoreCase{"fd(5 / 0). fd(5 #mod 0).", "{}\nfd(_0) :- /(5,0,_0).\nfd(_0) :- #mod(5,0,_0).\n"},
+        StoreCase{"fe(2 ** 40).", "{}\nfe(_0) :- **(2,40,_0).\n"},
+        // Arithmetic over variables: a fresh variable and a builtin literal
+        // in the body of the statement, head arithmetic included.
+        StoreCase{"ff(X+1) :- fg(X).", "{}\nff(_1) :- fg(_0), +(_0,1,_1).\n"},
+        StoreCase{"ff(-X, #abs(X)) :- fg(X).", "{}\nff(_1,_2) :- fg(_0), *(-1,_0,_1), #abs(_0,_2).\n"},
+        StoreCase{"ff(X+Y*2) :- fg(X), fg(Y).", "{}\nff(_3) :- fg(_0), fg(_1), *(_1,2,_2), +(_0,_2,_3).\n"},
+        StoreCase{"ff(Z) :- fg(X), Z = X * 2.", "{}\nff(_0) :- fg(_1), *(_1,2,_0).\n"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Equalities, ReaderStores,
+    ::testing::Values(
+        StoreCase{"ea(X) :- eb(X), X = a.", "{}\nea(a) :- eb(a).\n"},
+        StoreCase{"ea(X) :- ec(X, Y), X = Y.", "{}\nea(_0) :- ec(_0,_0).\n"},
+        // Equalities that can never hold drop the statement.
+        StoreCase{"ea(X) :- eb(X), a = b. :- eb(X), X = f(X). ea(X) :- eb(X), f(a, b) = f(a).", "{}\n"},
+        // Arguments are unified after the substitutions made before them.
+        StoreCase{"ea(X) :- eb(X), f(X, X) = f(a, b).", "{}\n"},
+        // A negated equality is a test; it is kept as written.
+        StoreCase{"ea(X) :- eb(X), not X = a.", "{}\nea(_0) :- eb(_0), not ==(_0,a).\n"},
+        StoreCase{"ed(L) :- eb(X), L = [X | T], T = [b, c], X = a.", "{}\ned([a,b,c]) :- eb(a).\n"},
+        StoreCase{":- eb(X), ec(Y, Z), Y = X, g(Z) = g(a).", "{}\n:- eb(_0), ec(_0,a).\n"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    TermsAndConstants, ReaderStores,
+    ::testing::Values(
+        StoreCase{"#const tn = 3. #const ts = foo. ta(tn, ts, tnx).", "{ta(3,foo,tnx) }\n"},
+        StoreCase{"tb([a | [b, c]]). tb([]). tb(f(g(1), \"q\")).", "{tb([a,b,c]) tb([]) tb(f(g(1),\"q\")) }\n"},
+        StoreCase{"tc([X | T]) :- td(X, T). tc([X | [b]]) :- td(X, X).",
+                  "{}\ntc([_0|_1]) :- td(_0,_1).\ntc([_0|[b]]) :- td(_0,_0).\n"},
+        StoreCase{"te(1..3). te(5..4). -tf(1..2). ~tf(3).", "{te(1) te(2) te(3) -tf(1) -tf(2) -tf(3) }\n"},
+        StoreCase{"tg(v) v th(v).", "{}\ntg(v) v th(v).\n"},
+        StoreCase{"ti(X) :- tj(X, _, _).", "{}\nti(_0) :- tj(_0,_1,_2).\n"},
+        StoreCase{"tk(X) :- tj(X, Y, Z), #int(4), #rand(Y), #succ(Y, Z).",
+                  "{}\ntk(_0) :- tj(_0,_1,_2), #int(0,4,4), #rand(0,2147483647,_1), #succ(_1,_2).\n"}));
+
+struct ErrorCase {
+    const char* text;
+    const char* messages;
+};
+void PrintTo(const ErrorCase&, std::ostream* os) { *os << "case"; }
+
+class ReaderReports : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ReaderReports, MessagesMatch) {
+    clearProgram();
+    testing::ReadResult r = readText(GetParam().text);
+    EXPECT_EQ(r.err, GetParam().messages);
+    EXPECT_GT(r.errors, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ReaderReports,
+    ::testing::Values(
+        ErrorCase{"ra(-a).", "t.dl: line 1: Cannot use true negation for non integer terms.\n"},
+        ErrorCase{"ra(F(X)) :- rb(X).", "t.dl: line 1: Functional terms must begin with a lowercase letter.\n"},
+        ErrorCase{"ra([a | b]).",
+                  "t.dl: line 1: Syntax for Lists require a variable or a list after the vertical bar '|'.\n"},
+        ErrorCase{"ra(a..3).", "t.dl: line 1: integer range boundaries must be numeric constants.\n"},
+        ErrorCase{"ra(X) :- rb(L), #length(L, [X | T]).",
+                  "t.dl: line 1: The last argument of #length must be either a constant or a variable.\n"},
+        // Negated literals never bind, builtins included.
+        ErrorCase{"ra(Y) :- rb(X), not #succ(X, Y).", "t.dl: line 1: Rule is not safe.\n"},
+        ErrorCase{":- rb(X), not #succ(X, Y).", "t.dl: line 1: Constraint is not safe.\n"},
+        // A quoted string that spans lines counts them.
+        ErrorCase{"ra(\"a\nb\").\nra(X).", "t.dl: line 3: Rule is not safe.\n"}));
+
+TEST(Reader, SecondQueryReplacesTheFirst) {
+    clearProgram();
+    testing::ReadResult r = readText("qa(X)?\nqb, not qc?");
+    EXPECT_EQ(r.out, "Query qb, not qc replaces qa(_0).\n");
+    EXPECT_EQ(r.errors, 0);
+    ASSERT_TRUE(queryConjunction);
+    EXPECT_EQ(queryConjunction->size(), 2u);
+    EXPECT_TRUE(groundOutputEndsWithMinusSix);
+}
+
+TEST(Reader, ImportsOfOneDatabaseStayTogetherNewestFirst) {
+    clearProgram();
+    importStatements.clear();
+    exportStatements.clear();
+    readText("#import(a, \"u\", \"p\", \"q1\", ia).\n#import(b, \"u\", \"p\", \"q2\", ib, type: T1, T2).\n"
+             "#import(a, \"u\", \"p\", \"q3\", ic).\n#exportQueryResult(a, \"u\", \"p\", tab).\n");
+    ASSERT_EQ(importStatements.size(), 3u);
+    EXPECT_EQ(importStatements[0].queryOrTable, "q3");
+    EXPECT_EQ(importStatements[1].queryOrTable, "q1");
+    EXPECT_EQ(importStatements[2].lastField, "T1, T2");
+    EXPECT_EQ(importStatements[2].user, "u");
+    ASSERT_EQ(exportStatements.size(), 1u);
+    EXPECT_EQ(exportStatements[0].predicate, "");
+    EXPECT_EQ(exportStatements[0].queryOrTable, "tab");
+}
+
+TEST(Reader, GeneratedTextAcceptsDollarNamesAndReportsInternally) {
+    clearProgram();
+    std::ostringstream text;
+    text << "$pa(1). X$b(Y) :- $pa(Y).";
+    EXPECT_TRUE(parseString(text));
+    EXPECT_EQ(text.str(), "");
+    EXPECT_EQ(listing(), "{$pa(1) }\nX$b(_0) :- $pa(_0).\n");
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(parseString(std::string("pz(X).")));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Internal parser invocation: Rule is not safe.\n");
+}
+
+// Thousands of nesting levels are read, resolved, compared and printed
+// without deep native recursion.
+TEST(Reader, DeeplyNestedTermsStayOffTheNativeStack) {
+    clearProgram();
+    const int depth = 3000;
+    auto nested = [&](const std::string& inner) {
+        std::string t;
+        for (int i = 0; i < depth; ++i) t += "f(";
+        return t + inner + std::string(depth, ')');
+    };
+    // The first rule substitutes a into the nested term, then the term for X.
+    testing::ReadResult r = readText("na(X) :- nb(X, Y), Y = a, X = " + nested("Y") + ".\nna(" + nested("a") +
+                                     ") :- nb(" + nested("a") + ", a).");
+    EXPECT_EQ(r.err, "");
+    ASSERT_EQ(programRules.size(), 2u);
+    EXPECT_EQ(ATOM::compare((*programRules[0].head)[0], (*programRules[1].head)[0]), 0);
+    EXPECT_EQ(ATOM::compare((*programRules[0].body)[0].atom, (*programRules[1].body)[0].atom), 0);
+    std::string printed;
+    appendAtom(printed, (*programRules[0].head)[0]);
+    EXPECT_EQ(printed, "na(" + nested("a") + ")");
+}
 
 }  // namespace
 }  // namespace zeb
