@@ -7,8 +7,6 @@
 #include "analysis/objects.h"
 #include "driver/errors.h"
 #include "core/store.h"
-#include "driver/grammar/aggregates.h"
-#include "driver/grammar/choice.h"
 #include "driver/grammar/objects_reader.h"
 #include "frontends/diagnosis/diagnosis.h"
 #include "frontends/planning/planning.h"
@@ -21,37 +19,9 @@ namespace zeb {
     exitProcess(1);
 }
 
-// Waiting for the aggregates in the reader: every aggregate atom is refused
-// with a counted input error, so no program with aggregates is grounded.
 static void refuse(const char* message) {
     parseError(message);
     ++parseErrorCount;
-}
-GUARD checkGuard(const TERM& term, bool nonStrict, bool) { return {term, nonStrict}; }
-GUARD defaultLowerGuard() { return {TERM::ofInteger(0), true}; }
-GUARD defaultUpperGuard() { return {TERM::ofInteger(2147483647), true}; }
-ATOM makeAggregateAtom(GUARD, GUARD, AGGREGATE_SPEC spec) {
-    refuse("aggregates are not supported yet");
-    return ATOM(aggregateKindName(spec.kind), {}, PRED_UNKNOWN);
-}
-void checkAggregates(CONJUNCTION&) {}
-
-// Waiting for the choice heads in the reader: every choice rule is refused
-// with a counted input error.
-CHOICE_HEAD::CHOICE_HEAD() : lower(TERM::ofInteger(0)), upper(TERM::ofInteger(2147483647)) {}
-void CHOICE_HEAD::addElement(const ATOM& atom, const CONJUNCTION& condition) {
-    atoms.push_back(atom);
-    conditions.push_back(condition);
-}
-void CHOICE_HEAD::addElementOnce(const ATOM& atom, const CONJUNCTION& condition) { addElement(atom, condition); }
-void CHOICE_HEAD::addTermVariables(const TERM&) {}
-void makeChoiceRules(CHOICE_HEAD&, const std::vector<LITERAL>&) { refuse("choice rules are not supported yet"); }
-void insertLiteralOnce(CONJUNCTION& body, LITERAL literal) {
-    size_t from = literal.negated ? body.firstNegative() : 0;
-    size_t to = literal.negated ? body.size() : body.firstNegative();
-    for (size_t i = from; i < to; ++i)
-        if (ATOM::compare(body[i].atom, literal.atom) == 0) return;
-    body.add(std::move(literal));
 }
 
 // Waiting for objects in the reader: every object definition is refused with

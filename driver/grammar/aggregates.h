@@ -2,6 +2,8 @@
 // and rewriting of the aggregate literals of a statement body.
 #pragma once
 
+#include <vector>
+
 #include "builtins/aggregate_function.h"
 #include "core/atom.h"
 
@@ -25,5 +27,15 @@ ATOM makeAggregateAtom(GUARD lower, GUARD upper, AGGREGATE_SPEC spec);
 // Checks the aggregate literals of a rule, constraint or weak-constraint
 // body and rewrites their conjunctions; reports are counted.
 void checkAggregates(CONJUNCTION& body);
+
+// Whether the first term is a variable of some literal (at any depth) and
+// every later term a variable; true for no terms.
+bool aggregateTermsOccurIn(const std::vector<TERM>& terms, const std::vector<LITERAL>& literals);
+// The arguments of a literal (a builtin with output: its inputs) that hold a
+// variable the conjunction does not bind, in argument order.
+std::vector<TERM> unboundVariablesOf(const LITERAL& literal, const CONJUNCTION& conjunction);
+// Replaces the aggregate literal's conjunction by one atom of the auxiliary
+// predicate that `definition` defines, adding its rule when it is new.
+void rewriteAggregateToAux(LITERAL& literal, const CONJUNCTION& body, const CONJUNCTION& definition);
 
 }  // namespace zeb

@@ -26,6 +26,13 @@ struct CHOICE_HEAD {
     void addTermVariables(const TERM& term);
 };
 
+// Numbers the "#choice_" and "#choice-in_" predicates of each choice rule.
+extern uint32_t choiceRuleCounter;
+
+// The variables of the head's set that also occur among the arguments of
+// the literals (an aggregate shows only its guard variables), in TERM order.
+std::vector<TERM> variablesOfLiterals(const CHOICE_HEAD& head, const std::vector<LITERAL>& literals);
+
 // Adds the literal unless an equal literal is in the conjunction already.
 void insertLiteralOnce(CONJUNCTION& body, LITERAL literal);
 // Translates a choice rule into rules and a constraint and completes them;

@@ -93,6 +93,7 @@ void completeQuery(CONJUNCTION body) {
         queryConjunction.reset();
     }
     takePendingLiterals(body);
+    checkAggregates(body);
     if (!body.isSafe()) countedError("Query is not safe");
     queryConjunction = std::make_unique<CONJUNCTION>(std::move(body));
     statementVariables.clear();

@@ -1,0 +1,434 @@
+// Aggregate atoms in the reader: guards, the aggregate atom, and the checks
+// and rewriting that make every aggregate of a body self-contained and give
+// its conjunction one auxiliary "aux#" predicate.
+#include "driver/grammar/aggregates.h"
+
+#include <algorithm>
+#include <climits>
+#include <map>
+#include <set>
+#include <string>
+
+#include "core/store.h"
+#include "driver/errors.h"
+#include "driver/grammar/completion.h"
+#include "driver/grammar/terms.h"
+
+namespace zeb {
+
+namespace {
+
+void countedError(std::string_view message) {
+    parseError(message);
+    ++parseErrorCount;
+}
+
+GUARD invalidGuard() { return GUARD{makeConstant("#invalid_guard#"), true}; }
+
+}  // namespace
+
+GUARD defaultLowerGuard() { return GUARD{TERM::ofInteger(0), true}; }
+GUARD defaultUpperGuard() { return GUARD{TERM::ofInteger(INT32_MAX), true}; }
+
+GUARD checkGuard(const TERM& term, bool nonStrict, bool isLower) {
+    if (!term.isVariable() && !term.isInteger()) {
+        countedError("A guard should be a number or a variable");
+        return invalidGuard();
+    }
+    if (term.isVariable()) return GUARD{term, nonStrict};
+    const int32_t v = term.integerValue();
+    if (v < 0) {
+        countedError(isLower ? "Lower guard should be greater-or-equal than 0"
+                             : "Upper guard should be greater-or-equal than 0");
+        return invalidGuard();
+    }
+    if (!isLower && !nonStrict && v == 0) {
+        countedError("Upper guard should be greater than 0");
+        return invalidGuard();
+    }
+    if (isLower && !nonStrict && v == INT32_MAX) {
+        countedError("Lower guard should be less than MAXINT");
+        return invalidGuard();
+    }
+    if (nonStrict) return GUARD{term, true};
+    return GUARD{TERM::ofInteger(isLower ? v + 1 : v - 1), true};
+}
+
+ATOM makeAggregateAtom(GUARD lower, GUARD upper, AGGREGATE_SPEC spec) {
+    if (spec.kind == AGGR_ANY || spec.kind == AGGR_AVG) {
+        std::string name(aggregateKindName(spec.kind));
+        countedError("Unsupported aggregate predicate " + name);
+        return ATOM(name, {}, PRED_UNKNOWN);
+    }
+    // An aggregate inside an aggregate's conjunction cannot be grounded:
+    // it is reported and left out.
+    auto nested = [](const LITERAL& l) { return l.atom.isAggregate(); };
+    if (std::any_of(spec.conjunction.begin(), spec.conjunction.end(), nested)) {
+        countedError("Nested aggregates are not supported");
+        CONJUNCTION kept;
+        for (const LITERAL& l : spec.conjunction)
+            if (!nested(l)) kept.add(l);
+        spec.conjunction = std::move(kept);
+    }
+    ATOM atom(aggregateKindName(spec.kind), {}, PRED_AGGREGATE);
+    auto aggregate = std::make_unique<AGGREGATE_ATOM>();
+    aggregate->function = makeAggregateFunction(spec);
+    aggregate->lowerGuard = lower.term;
+    aggregate->lowerNonStrict = lower.nonStrict;
+    aggregate->upperGuard = upper.term;
+    aggregate->upperNonStrict = upper.nonStrict;
+    aggregate->assignment =
+        lower.term.isVariable() && lower.term == upper.term && lower.nonStrict == upper.nonStrict;
+    atom.aggregate = std::move(aggregate);
+    return atom;
+}
+
+// ---- checks and rewriting of a body's aggregates ------------------------------
+
+namespace {
+
+const AGGREGATEFUNCTION& functionOf(const LITERAL& l) { return *l.atom.aggregate->function; }
+AGGREGATEFUNCTION& functionOf(LITERAL& l) { return *l.atom.aggregate->function; }
+
+bool sameLiteral(const LITERAL& a, const LITERAL& b) {
+    return a.negated == b.negated && ATOM::compare(a.atom, b.atom) == 0;
+}
+
+// Inserts a literal into a canonical conjunction (positives, then negated
+// literals, each part sorted by ATOM::compare, no repetitions).
+void insertCanonically(CONJUNCTION& c, const LITERAL& l) {
+    std::vector<LITERAL>& literals = c.mutableLiterals();
+    auto first = literals.begin() + (l.negated ? static_cast<ptrdiff_t>(c.firstNegative()) : 0);
+    auto last = l.negated ? literals.end() : literals.begin() + static_cast<ptrdiff_t>(c.firstNegative());
+    auto at = std::lower_bound(first, last, l, [](const LITERAL& a, const LITERAL& b) {
+        return ATOM::compare(a.atom, b.atom) < 0;
+    });
+    if (at != last && sameLiteral(*at, l)) return;
+    literals.insert(at, l);
+    c.recompute();
+}
+
+CONJUNCTION canonical(const CONJUNCTION& c) {
+    CONJUNCTION out;
+    for (const LITERAL& l : c) insertCanonically(out, l);
+    return out;
+}
+
+const BUILTIN_TYPE* builtinOf(const ATOM& a) { return a.isBuiltin() ? BUILTIN_TABLE.find(a.predicate) : nullptr; }
+
+// The number of leading arguments of a builtin that are inputs.
+size_t inputCount(const ATOM& a, const BUILTIN_TYPE& b) {
+    int64_t k = b.getNumberOfInputs();
+    if (k < 0) k += static_cast<int64_t>(a.args.size());
+    return static_cast<size_t>(std::clamp<int64_t>(k, 0, static_cast<int64_t>(a.args.size())));
+}
+
+
+}  // namespace
+
+bool aggregateTermsOccurIn(const std::vector<TERM>& terms, const std::vector<LITERAL>& literals) {
+    if (terms.empty()) return true;
+    if (!terms.front().isVariable()) return false;
+    bool occurs = std::any_of(literals.begin(), literals.end(), [&](const LITERAL& l) {
+        return !l.atom.isAggregate() && termsContain(l.atom.args, terms.front());
+    });
+    return occurs && std::all_of(terms.begin() + 1, terms.end(), [](const TERM& t) { return t.isVariable(); });
+}
+
+std::vector<TERM> unboundVariablesOf(const LITERAL& literal, const CONJUNCTION& conjunction) {
+    const ATOM& a = literal.atom;
+    size_t n = a.args.size();
+    if (const BUILTIN_TYPE* b = builtinOf(a); b && b->hasOutput()) n = inputCount(a, *b);
+    std::vector<TERM> unbound;
+    for (size_t i = 0; i < n; ++i) {
+        const TERM& t = a.args[i];
+        if (t.isVariable()) {
+            if (isUnboundInBody(t, conjunction)) unbound.push_back(t);
+        } else if (t.isComplex()) {
+            TERM_SET vars;
+            collectVariables({t}, vars);
+            if (std::any_of(vars.begin(), vars.end(), [&](const TERM& v) { return isUnboundInBody(v, conjunction); }))
+                unbound.push_back(t);
+        }
+    }
+    return unbound;
+}
+
+namespace {
+
+// The working state of one checkAggregates call, indexed by body position.
+struct AggregateCheck {
+    CONJUNCTION& body;
+    std::vector<std::vector<size_t>> deps;  // the aggregates that aggregate i waits for
+    size_t counter = 0;                     // deps entries not yet processed
+    struct Definition {
+        CONJUNCTION conjunction;
+        bool safe = false;
+    };
+    std::vector<Definition> R;        // the conjunction that will define aggregate i
+    std::vector<CONJUNCTION> E;       // body literals copied into aggregate i
+    std::vector<TERM> resolving;      // the terms bindVariable is looking for
+    const VARIABLE_TABLE saved;       // the statement's variables, which completion empties
+
+    explicit AggregateCheck(CONJUNCTION& b)
+        : body(b), deps(b.size()), R(b.size()), E(b.size()), saved(statementVariables) {}
+    ~AggregateCheck() { statementVariables = saved; }
+
+    // Rewrites aggregate i over its definition; every auxiliary rule is
+    // completed with the statement's own variables in place.
+    void rewrite(size_t i) {
+        rewriteAggregateToAux(body[i], body, R[i].conjunction);
+        statementVariables = saved;
+    }
+
+    bool bindVariable(const TERM& x, CONJUNCTION& e, size_t i);
+    bool bindBuiltinInputs(const LITERAL& builtin, CONJUNCTION& e, size_t i);
+    bool rewriteWaiting();
+};
+
+// Finds a literal of the enclosing body that binds x for aggregate i: a
+// positive ordinary atom at once, else the first builtin that can compute
+// x, else the last assignment aggregate that assigns x.
+bool AggregateCheck::bindVariable(const TERM& x, CONJUNCTION& e, size_t i) {
+    // A builtin chain that leads back to a term being looked for cannot bind it.
+    if (std::find(resolving.begin(), resolving.end(), x) != resolving.end()) return false;
+    const LITERAL* builtin = nullptr;
+    size_t assigning = SIZE_MAX;
+    for (size_t j = 0; j < body.size(); ++j) {
+        const LITERAL& l = body[j];
+        const ATOM& a = l.atom;
+        if (a.isAggregate()) {
+            if (j != i && a.aggregate->assignment && a.aggregate->lowerGuard == x) {
+                assigning = j;
+                builtin = nullptr;
+            }
+        } else if (a.isBuiltin()) {
+            const BUILTIN_TYPE* b = builtinOf(a);
+            if (!builtin && assigning == SIZE_MAX && b && b->hasOutput() && a.builtinBindsTerm(x)) builtin = &l;
+        } else if (!l.negated && termsContain(a.args, x)) {
+            e.add(l);
+            return true;
+        }
+    }
+    if (assigning != SIZE_MAX) {
+        deps[i].push_back(assigning);
+        ++counter;
+        return true;
+    }
+    if (!builtin) return false;
+    resolving.push_back(x);
+    bool bound = bindBuiltinInputs(*builtin, e, i);
+    resolving.pop_back();
+    if (bound) e.add(*builtin);
+    return bound;
+}
+
+// Each input of the builtin that e does not bind must be bound in turn.
+bool AggregateCheck::bindBuiltinInputs(const LITERAL& builtin, CONJUNCTION& e, size_t i) {
+    const ATOM& a = builtin.atom;
+    const size_t inputs = inputCount(a, *builtinOf(a));
+    for (const TERM& y : unboundVariablesOf(builtin, e)) {
+        size_t position = 0;
+        while (position < a.args.size()) {
+            const TERM& t = a.args[position];
+            if ((t.isVariable() && t == y) || (t.isComplex() && COMPLEX_TERM::contains(complexOf(t), y))) break;
+            ++position;
+        }
+        bool isOwnOutput = position < a.args.size() && position >= inputs;
+        if (!isOwnOutput && !bindVariable(y, e, i)) return false;
+    }
+    return true;
+}
+
+// Appends the name piece of a term: "_n" for a variable (numbered by first
+// occurrence in this name), "$i" for a constant, "#v" for an integer, "&i"
+// for a function term or list.
+void appendTermName(const TERM& t, std::string& name, std::map<uint32_t, uint32_t>& numbering) {
+    switch (t.type) {
+        case TERM_VARIABLE: {
+            auto [it, inserted] =
+                numbering.try_emplace(t.variableNumber(), static_cast<uint32_t>(numbering.size()));
+            name += '_';
+            name += std::to_string(it->second);
+            break;
+        }
+        case TERM_CONSTANT:
+            name += '$';
+            name += std::to_string(t.value);
+            break;
+        case TERM_INTEGER:
+            name += '#';
+            name += std::to_string(t.integerValue());
+            break;
+        case TERM_COMPLEX:
+            name += '&';
+            name += std::to_string(t.value);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+// Replaces the conjunction of the aggregate at `literal` by one atom of an
+// auxiliary predicate defined by `definition`:
+//  1. its arguments are the aggregate's variables that the rest of the body
+//     shares, then the aggregated terms;
+//  2. its name spells the arguments and the shape of the definition, so equal
+//     definitions share one predicate;
+//  3. a new name gets its defining rule, completed like a read rule.
+void rewriteAggregateToAux(LITERAL& literal, const CONJUNCTION& body, const CONJUNCTION& definition) {
+    AGGREGATEFUNCTION& f = functionOf(literal);
+    std::vector<TERM> args;
+    auto consider = [&](const TERM& v) {
+        if (occursElsewhereInBody(v, args, f, body)) args.push_back(v);
+    };
+    for (const LITERAL& l : f.conjunction) {
+        if (l.atom.isAggregate()) continue;
+        for (const TERM& t : l.atom.args) {
+            if (t.isVariable()) {
+                consider(t);
+            } else if (t.isComplex()) {
+                TERM_SET vars;
+                collectVariables({t}, vars);
+                for (const TERM& v : vars) consider(v);
+            }
+        }
+    }
+    args.insert(args.end(), f.terms.begin(), f.terms.end());
+
+    std::string name = "aux#";
+    std::map<uint32_t, uint32_t> numbering;
+    for (const TERM& t : args) appendTermName(t, name, numbering);
+    for (const LITERAL& l : definition) {
+        if (l.negated) name += '!';
+        name += '~';
+        name += std::to_string(l.atom.predicate);
+        if (!l.atom.isAggregate())
+            for (const TERM& t : l.atom.args) appendTermName(t, name, numbering);
+    }
+    name += '|';
+    name += std::to_string(args.size());
+
+    ATOM aux;
+    if (!makeExistingAtom(name, args, aux)) {
+        aux = ATOM(name, args, PRED_IDB);
+        completeRule(RULE({aux}, definition));
+    }
+    CONJUNCTION replaced;
+    replaced.add(LITERAL(std::move(aux), false));
+    f.conjunction = std::move(replaced);
+}
+
+namespace {
+
+// Rewrites the aggregates that wait for assignment aggregates, each once all
+// the aggregates it waits for have been rewritten; false on a cycle.
+bool AggregateCheck::rewriteWaiting() {
+    while (counter != 0) {
+        bool progress = false;
+        for (size_t i = 0; i < deps.size(); ++i) {
+            if (deps[i].empty()) continue;
+            if (!std::all_of(deps[i].begin(), deps[i].end(), [&](size_t k) { return deps[k].empty(); })) continue;
+            for (size_t k : deps[i]) {
+                insertCanonically(R[i].conjunction, body[k]);
+                E[i].add(body[k]);
+                for (const LITERAL& l : E[k]) {
+                    E[i].add(l);
+                    insertCanonically(R[i].conjunction, l);
+                }
+                --counter;
+            }
+            deps[i].clear();
+            if (R[i].safe) rewrite(i);
+            progress = true;
+        }
+        if (!progress) return false;
+    }
+    return true;
+}
+
+// Whether an aggregate whose definition is this one literal keeps it: the
+// literal's arguments are all constants, integers or aggregated variables.
+bool keepsOwnConjunction(const CONJUNCTION& definition, const AGGREGATEFUNCTION& f) {
+    if (definition.size() != 1) return false;
+    for (const TERM& t : definition[0].atom.args) {
+        if (t.isConstant() || t.isInteger() || t.isNull()) continue;
+        if (t.isVariable() && containsTerm(f.terms, t)) continue;
+        return false;
+    }
+    return true;
+}
+
+bool aggregatedTermsAreFree(const AGGREGATEFUNCTION& f, const CONJUNCTION& body) {
+    if (!aggregateTermsOccurIn(f.terms, f.conjunction.literals())) return false;
+    for (const LITERAL& l : body) {
+        if (l.atom.isAggregate()) {
+            const AGGREGATE_ATOM& g = *l.atom.aggregate;
+            for (const TERM& t : f.terms)
+                if (t == g.lowerGuard || t == g.upperGuard) return false;
+        } else {
+            for (const TERM& t : f.terms)
+                if (termsContain(l.atom.args, t)) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// Checks the aggregate literals of a body and rewrites them:
+//  1. the aggregated terms must be free variables of their aggregate, and no
+//     other aggregate may aggregate over them;
+//  2. the aggregate's conjunction, made canonical, receives copies of the body
+//     literals that bind the variables its negated literals and builtins need
+//     (or waits for an assignment aggregate that binds them);
+//  3. each aggregate whose definition is complete is rewritten over its
+//     auxiliary predicate; those that wait are rewritten once the aggregates
+//     they wait for are.
+void checkAggregates(CONJUNCTION& body) {
+    if (std::none_of(body.begin(), body.end(), [](const LITERAL& l) { return l.atom.isAggregate(); })) return;
+    AggregateCheck check(body);
+    std::vector<TERM> V;
+    for (const LITERAL& l : body)
+        if (l.atom.isAggregate()) V.insert(V.end(), functionOf(l).terms.begin(), functionOf(l).terms.end());
+
+    for (size_t i = 0; i < body.size(); ++i) {
+        if (!body[i].atom.isAggregate()) continue;
+        const AGGREGATEFUNCTION& f = functionOf(body[i]);
+        if (!aggregatedTermsAreFree(f, body)) {
+            countedError("Terms to be aggregated over must be free variables");
+            continue;
+        }
+        for (const TERM& t : V)
+            if (!containsTerm(f.terms, t) && aggregateTermsOccurIn({t}, f.conjunction.literals()))
+                countedError("Variables to be aggregated over can not be used in a different aggregate atom");
+
+        CONJUNCTION S = canonical(f.conjunction);
+        const size_t counterBefore = check.counter;
+        bool resolved = true;
+        for (const LITERAL& l : S) {
+            bool needsBinding = l.negated || l.atom.isBuiltin() || (l.atom.isAggregate() && !l.atom.aggregate->assignment);
+            if (!needsBinding) continue;
+            for (const TERM& x : unboundVariablesOf(l, S))
+                if (!check.bindVariable(x, check.E[i], i)) resolved = false;
+        }
+        for (const LITERAL& l : check.E[i]) insertCanonically(S, l);
+
+        if (!resolved && !S.isSafe()) {
+            countedError("Aggregate conjunction is not safe");
+            check.R[i] = {CONJUNCTION(), false};
+        } else {
+            check.R[i] = {std::move(S), true};
+        }
+        if (!check.R[i].safe || check.counter != counterBefore) continue;
+        if (keepsOwnConjunction(check.R[i].conjunction, f))
+            functionOf(body[i]).conjunction = check.R[i].conjunction;  // without repeated literals
+        else
+            check.rewrite(i);
+    }
+    if (!check.rewriteWaiting()) countedError("Cyclic dependency among aggregates");
+}
+
+}  // namespace zeb
