@@ -83,8 +83,10 @@ public:
 
     bool run(std::ostream& report) {
         const ComponentRules& list = graph_.componentRules[component_];
+        // Any recursive rule closes a cycle inside the component, whether or
+        // not the graph's self-recursion test (which compares whole atoms
+        // without DG_PREDICATE_NODES) noticed it.
         if (list.split == list.rules.size()) return true;
-        if (!graph_.cyclic[component_] && graph_.components[component_].size() < 2) return true;
         uint32_t m = collect(list);
         if (m == 0) return true;
         uint32_t arities = 0;

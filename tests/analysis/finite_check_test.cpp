@@ -107,6 +107,14 @@ TEST(FiniteCheck, ProgramsAndTheirReports) {
     }
 }
 
+TEST(FiniteCheck, RecursionIsCheckedWhateverTheGraphsFlags) {
+    ProgramText prog = ProgramParser("fa_").parse("p(a). p(f(X)) :- p(X).");
+    DEPGRAPH byAtoms(prog.rules, {}, DG_ORDER_BY_NEGATION);
+    ASSERT_FALSE(byAtoms.isCyclic()) << "p(f(X)) and p(X) differ as atoms";
+    std::ostringstream report;
+    EXPECT_FALSE(byAtoms.finiteCheck(report));
+}
+
 TEST(FiniteCheck, NestingLevelsOfAComplexTerm) {
     ProgramParser parser("nl_");
     ProgramText prog = parser.parse("p(f(X, g(Y, X)), [Z|T]).");
