@@ -1,0 +1,82 @@
+// Safety: which bodies bind every variable they need.
+#include <gtest/gtest.h>
+
+#include "analysis/safety.h"
+#include "builtins/aggregate_function.h"
+#include "tests/driver/reader_fixture.h"
+
+namespace zeb {
+namespace {
+
+struct SafetyCase {
+    const char* body;
+    bool safe;
+};
+void PrintTo(const SafetyCase& c, std::ostream* os) { *os << c.body; }
+
+class BodySafety : public ::testing::TestWithParam<SafetyCase> {};
+
+// A query keeps its body as written (no equality is resolved), so it shows
+// the test on every kind of literal.
+TEST_P(BodySafety, AsExpected) {
+    testing::clearProgram();
+    testing::readText(std::string(GetParam().body) + "?");
+    ASSERT_TRUE(queryConjunction);
+    EXPECT_EQ(queryConjunction->isSafe(), GetParam().safe);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Safety, BodySafety,
+    ::testing::Values(SafetyCase{"sp(X), not sq(X)", true}, SafetyCase{"not sq(X), sp(X)", true},
+                      SafetyCase{"sp(X), not sq(X, Y)", false}, SafetyCase{"not sr, sp(X)", true},
+                      SafetyCase{"not sr", true}, SafetyCase{"sp(f(X)), not sq(X)", true},
+                      SafetyCase{"sp(X), X < Y", false}, SafetyCase{"sp(X), #succ(X, Y), not sq(Y)", true},
+                      SafetyCase{"#succ(X, Y)", false}, SafetyCase{"#succ(X, Y), sp(Y)", false},
+                      // A negated builtin only tests: it binds not even its output.
+                      SafetyCase{"sp(X), not #succ(X, Y)", false},
+                      SafetyCase{"sp(X), sp(Y), not #succ(X, Y)", true},
+                      // Equalities bind a variable only against a constant or integer.
+                      SafetyCase{"sp(X), X = Y", false}, SafetyCase{"sp(X), X = 3, not sq(X)", true},
+                      SafetyCase{"sp(X), not X = Y", false}, SafetyCase{"sp(X), Y = X + 1, not sq(Y)", true},
+                      SafetyCase{"sp(L), #length(L, N), N < 3", true},
+                      SafetyCase{"sp(X), sq([X | T]), #length(T, N)", true}));
+
+// Aggregate literals, built directly: X is variable 0, Y 1, N 2.
+TERM var(uint32_t n) { return TERM::variable(n); }
+LITERAL plain(const char* name, std::vector<TERM> args, bool negated = false) {
+    std::string full = std::string(name) + "/" + std::to_string(args.size());
+    return LITERAL(ATOM(full, std::move(args), PRED_UNKNOWN), negated);
+}
+LITERAL countOf(std::vector<LITERAL> inner, TERM lower, TERM upper, bool negated = false) {
+    AGGREGATE_SPEC spec;
+    spec.kind = AGGR_COUNT;
+    spec.terms = {var(0)};
+    spec.conjunction = CONJUNCTION(std::move(inner));
+    ATOM atom("#count", {}, PRED_AGGREGATE);
+    atom.aggregate = std::make_unique<AGGREGATE_ATOM>();
+    atom.aggregate->function = makeAggregateFunction(spec);
+    atom.aggregate->lowerGuard = lower;
+    atom.aggregate->upperGuard = upper;
+    atom.aggregate->assignment = lower.isVariable() && TERM::compare(lower, upper) == 0;
+    return LITERAL(std::move(atom), negated);
+}
+
+TEST(Safety, AggregateGuardsAndConjunctions) {
+    const TERM zero = TERM::ofInteger(0), top = TERM::ofInteger(2147483647);
+    // N = #count{X : q(X)} binds N, so p(N) is safe.
+    CONJUNCTION assign({countOf({plain("aq", {var(0)})}, var(2), var(2))});
+    RULE rule({ATOM("ap/1", {var(2)}, PRED_UNKNOWN)}, assign);
+    EXPECT_TRUE(rule.isSafe());
+    // A guard nothing binds.
+    EXPECT_FALSE(CONJUNCTION({countOf({plain("aq", {var(0)})}, var(1), top)}).isSafe());
+    EXPECT_TRUE(CONJUNCTION({plain("ar", {var(1)}), countOf({plain("aq", {var(0)})}, var(1), top)}).isSafe());
+    // Inside: Y of not t(X, Y) is bound by the enclosing body or by nothing.
+    auto inner = [&] { return std::vector<LITERAL>{plain("aq", {var(0)}), plain("at", {var(0), var(1)}, true)}; };
+    EXPECT_TRUE(CONJUNCTION({plain("ar", {var(1)}), countOf(inner(), zero, top)}).isSafe());
+    EXPECT_FALSE(CONJUNCTION({countOf(inner(), zero, top)}).isSafe());
+    // A negated propositional atom inside never needs anything.
+    EXPECT_TRUE(CONJUNCTION({countOf({plain("aq", {var(0)}), plain("au", {}, true)}, zero, top)}).isSafe());
+}
+
+}  // namespace
+}  // namespace zeb
