@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""Grounds the ten benchmark families with zeb and with gringo side by side.
+
+For every family the generator in ../shared/bench (relative to the
+repository root) writes one instance twice, in zeb's core language and in
+gringo's language; both are grounded with their output thrown away, and the
+wall time (median of --runs runs) and the peak memory of each are printed
+with the ratio zeb/gringo. zeb is a Release build made in build-release/
+unless --zeb names a binary. gringo is installed with apt-get when missing.
+
+    bench/grounding.py                  # the large sizes
+    bench/grounding.py --size medium --runs 3 tc sg
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+
+SIZES = {  # family: (small, medium, large)
+    "tc": (400, 800, 1600),
+    "sg": (1000, 2000, 3000),
+    "triangle": (2000, 5000, 10000),
+    "color": (10000, 50000, 100000),
+    "hamcycle": (10000, 20000, 50000),
+    "queens": (20, 30, 40),
+    "winmove": (10000, 30000, 100000),
+    "aggdeg": (5000, 10000, 25000),
+    "peano": (100, 200, 300),
+    "vcover": (20000, 50000, 100000),
+}
+ZEB_OPTIONS = {"peano": ["-nofinitecheck"]}
+REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+GENERATORS = os.path.join(os.path.dirname(REPO), "shared", "bench")
+
+
+def build_zeb():
+    build = os.path.join(REPO, "build-release")
+    subprocess.run(["cmake", "-S", REPO, "-B", build, "-DCMAKE_BUILD_TYPE=Release", "-DZEB_TESTS=OFF"],
+                   check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build, "--target", "zeb", "-j8"], check=True, stdout=subprocess.DEVNULL)
+    return os.path.join(build, "zeb")
+
+
+def ensure_gringo():
+    if shutil.which("gringo"):
+        return
+    subprocess.run(["apt-get", "install", "-y", "gringo"], check=True)
+
+
+def measure(command, path):
+    """Runs command on path with output discarded; returns (seconds, MB, status)."""
+    with tempfile.NamedTemporaryFile("r", suffix=".time") as timing:
+        with open(os.devnull, "w") as null:
+            run = subprocess.run(["/usr/bin/time", "-o", timing.name, "-f", "%e %M"] + command + [path],
+                                 stdout=null, stderr=subprocess.PIPE)
+        fields = timing.read().split()[-2:]
+    return float(fields[0]), int(fields[1]) / 1024.0, run.returncode
+
+
+def median_run(command, path, runs):
+    results = [measure(command, path) for _ in range(runs)]
+    return statistics.median(r[0] for r in results), max(r[1] for r in results), max(r[2] for r in results)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("families", nargs="*", default=list(SIZES))
+    parser.add_argument("--size", choices=["small", "medium", "large"], default="large")
+    parser.add_argument("--runs", type=int, default=1)
+    parser.add_argument("--zeb", help="zeb binary (default: a Release build in build-release/)")
+    parser.add_argument("--generators", default=GENERATORS, help="folder of the generators (default: %(default)s)")
+    args = parser.parse_args()
+    zeb = args.zeb or build_zeb()
+    ensure_gringo()
+    column = ["small", "medium", "large"].index(args.size)
+    print(f"{'family':<10}{'N':>8}{'zeb s':>9}{'gringo s':>10}{'ratio':>7}{'zeb MB':>9}{'gringo MB':>11}{'ratio':>7}")
+    total_zeb = total_gringo = 0.0
+    with tempfile.TemporaryDirectory() as work:
+        for family in args.families:
+            n = SIZES[family][column]
+            generator = os.path.join(args.generators, family + ".py")
+            core = os.path.join(work, f"{family}.dl")
+            theirs = os.path.join(work, f"{family}.lp")
+            with open(core, "w") as out:
+                subprocess.run([sys.executable, generator, str(n), "--syntax", "core"], stdout=out, check=True)
+            with open(theirs, "w") as out:
+                subprocess.run([sys.executable, generator, str(n)], stdout=out, check=True)
+            zt, zm, zs = median_run([zeb] + ZEB_OPTIONS.get(family, []), core, args.runs)
+            gt, gm, _ = median_run(["gringo", "--output=smodels"], theirs, args.runs)
+            total_zeb += zt
+            total_gringo += gt
+            note = "" if zs == 0 else f"  (zeb exit status {zs})"
+            print(f"{family:<10}{n:>8}{zt:>9.2f}{gt:>10.2f}{zt / max(gt, 0.01):>7.2f}"
+                  f"{zm:>9.0f}{gm:>11.0f}{zm / max(gm, 1):>7.2f}{note}", flush=True)
+    print(f"{'total':<18}{total_zeb:>9.2f}{total_gringo:>10.2f}{total_zeb / max(total_gringo, 0.01):>7.2f}")
+
+
+if __name__ == "__main__":
+    main()
