@@ -47,6 +47,7 @@ struct BACKJUMP_INFO {
     std::vector<int> binder;         // by variable
     std::vector<int> failureTarget;  // by evaluation position
     std::vector<int> successTarget;  // by evaluation position
+    std::vector<std::vector<uint32_t>> variablesAt;  // by evaluation position
     std::vector<uint8_t> relevantVariable;
     std::vector<uint8_t> conflict;  // by variable
     int lastRelevantBinder = -1;
@@ -56,8 +57,13 @@ struct BACKJUMP_INFO {
     // variables of a weak constraint); 4. success targets.
     void compute(const ORDERED_BODY& body, const std::vector<uint8_t>& allTrue, const std::vector<uint8_t>& complete,
                  int statementKind, const std::vector<uint32_t>& headVariables);
-    void markConflict(const ORDERED_BODY& body, int i);
-    void clearBoundConflicts(const ORDERED_BODY& body, int i);
+    void markConflict(int i) {
+        for (uint32_t v : variablesAt[i]) conflict[v] = 1;
+    }
+    void clearBoundConflicts(int i) {
+        for (uint32_t v : variablesAt[i])
+            if (binder[v] == i) conflict[v] = 0;
+    }
     int conflictTarget(int i) const;
 };
 

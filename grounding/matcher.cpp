@@ -34,9 +34,10 @@ void BACKJUMP_INFO::compute(const ORDERED_BODY& body, const std::vector<uint8_t>
         if (v < variables) relevantVariable[v] = 1;
     failureTarget.assign(literalCount, -1);
     successTarget.assign(literalCount, -1);
-    std::vector<uint32_t> vars;
+    variablesAt.resize(literalCount);
     for (int i = 0; i < literalCount; ++i) {
         const LITERAL& l = body.literalAt(i);
+        std::vector<uint32_t>& vars = variablesAt[i];
         positionVariables(body, i, vars);
         if (!l.negated) {
             if (l.atom.aggregate) {
@@ -78,19 +79,6 @@ void BACKJUMP_INFO::compute(const ORDERED_BODY& body, const std::vector<uint8_t>
         successTarget[i] = last;
         if (relevantBinder[i]) last = i;
     }
-}
-
-void BACKJUMP_INFO::markConflict(const ORDERED_BODY& body, int i) {
-    std::vector<uint32_t> vars;
-    positionVariables(body, i, vars);
-    for (uint32_t v : vars) conflict[v] = 1;
-}
-
-void BACKJUMP_INFO::clearBoundConflicts(const ORDERED_BODY& body, int i) {
-    std::vector<uint32_t> vars;
-    positionVariables(body, i, vars);
-    for (uint32_t v : vars)
-        if (binder[v] == i) conflict[v] = 0;
 }
 
 int BACKJUMP_INFO::conflictTarget(int i) const {
@@ -274,6 +262,8 @@ void INSTANTIATOR::matchBody(ORDERED_BODY& body, int statementKind, bool exitRul
     std::vector<size_t> trailAt(n, 0);
     std::vector<int> indexArg(n, -1);
     std::vector<uint8_t> recursiveAt(n, 0);
+    std::vector<const BUILTIN_TYPE*> builtinAt(n, nullptr);
+    std::vector<uint8_t> retryAt(n, 1);  // whether the literal can give another value
     size_t trailBase = trail_.size();
 
     auto prepareVariant = [&]() {
@@ -282,6 +272,13 @@ void INSTANTIATOR::matchBody(ORDERED_BODY& body, int statementKind, bool exitRul
             const LITERAL& l = body.literalAt(i);
             int32_t kind = l.atom.kind();
             recursiveAt[i] = kind != PRED_EDB && kind != PRED_BUILTIN && !complete_[l.atom.predicate];
+            builtinAt[i] = nullptr;
+            retryAt[i] = 1;
+            if (kind == PRED_BUILTIN) {
+                builtinAt[i] = BUILTIN_TABLE.find(l.atom.predicate);
+                if (!builtinAt[i]) internalError("builtin evaluation");
+                retryAt[i] = builtinAt[i]->getId() == BI_INT && !l.negated;
+            }
             indexArg[i] = (needsCursor(l) && kind != PRED_BUILTIN) ? chooseIndexArgument(l, i, body, recursiveAt[i]) : -1;
         }
     };
@@ -297,13 +294,9 @@ void INSTANTIATOR::matchBody(ORDERED_BODY& body, int statementKind, bool exitRul
     };
     // A literal that cannot give another value is no useful backjump target.
     auto cannotRetry = [&](int i) {
+        if (!retryAt[i]) return true;
         const LITERAL& l = body.literalAt(i);
-        if (l.atom.kind() == PRED_BUILTIN) {
-            const BUILTIN_TYPE* b = BUILTIN_TABLE.find(l.atom.predicate);
-            return !(b && b->getId() == BI_INT && !l.negated);
-        }
-        if (l.atom.aggregate) return l.atom.aggregate->values.empty();
-        return false;
+        return l.atom.aggregate && l.atom.aggregate->values.empty();
     };
 
     prepareVariant();
@@ -350,19 +343,23 @@ void INSTANTIATOR::matchBody(ORDERED_BODY& body, int statementKind, bool exitRul
                 ok = false;
             } else {
                 size_t mark = trail_.size();
-                std::vector<TERM> before;
-                for (const TERM& t : l.atom.args) before.push_back(t.isVariable() ? substitution_[t.variableNumber()] : t);
-                bool r = evaluateBuiltin(l, &cursors[pos].builtin);
+                // The builtin binds at most its output: remember which
+                // variable arguments were unbound, for backtracking.
+                uint32_t unbound[8];
+                size_t unboundCount = 0;
+                for (const TERM& t : l.atom.args)
+                    if (t.isVariable() && substitution_[t.variableNumber()].isNull() && unboundCount < 8)
+                        unbound[unboundCount++] = t.variableNumber();
+                const BUILTIN_TYPE* b = builtinAt[pos];
+                bool r = b->isFunctional() ? b->evaluate(l.atom, substitution_, nullptr)
+                                           : b->evaluate(l.atom, substitution_, &cursors[pos].builtin);
                 ok = l.negated ? !r : r;
-                // Record the variables the builtin bound, for backtracking.
-                for (size_t i = 0; i < l.atom.args.size(); ++i) {
-                    const TERM& t = l.atom.args[i];
-                    if (t.isVariable() && before[i].isNull() && !substitution_[t.variableNumber()].isNull()) {
+                for (size_t k = 0; k < unboundCount; ++k)
+                    if (!substitution_[unbound[k]].isNull()) {
                         bool seen = false;
-                        for (size_t k = mark; k < trail_.size(); ++k) seen |= trail_[k] == t.variableNumber();
-                        if (!seen) trail_.push_back(t.variableNumber());
+                        for (size_t m = mark; m < trail_.size(); ++m) seen |= trail_[m] == unbound[k];
+                        if (!seen) trail_.push_back(unbound[k]);
                     }
-                }
                 if (!ok) unbindTo(mark);
             }
         } else if (l.negated) {
@@ -372,7 +369,7 @@ void INSTANTIATOR::matchBody(ORDERED_BODY& body, int statementKind, bool exitRul
         }
 
         if (ok) {
-            bj.clearBoundConflicts(body, pos);
+            bj.clearBoundConflicts(pos);
             if (pos + 1 < n) {
                 ++pos;
                 enter(pos);
@@ -388,7 +385,7 @@ void INSTANTIATOR::matchBody(ORDERED_BODY& body, int statementKind, bool exitRul
             int target = bj.lastRelevantBinder;
             successBound = target;
             while (target != -1 && cannotRetry(target)) {
-                bj.markConflict(body, target);
+                bj.markConflict(target);
                 successBound = bj.successTarget[target];
                 target = std::max(successBound, bj.conflictTarget(target));
             }
@@ -407,18 +404,18 @@ void INSTANTIATOR::matchBody(ORDERED_BODY& body, int statementKind, bool exitRul
             endVariant();
             continue;
         }
-        bj.markConflict(body, pos);
+        bj.markConflict(pos);
         int target;
         if (forward) {
             target = bj.failureTarget[pos];
             while (target != -1 && cannotRetry(target)) {
-                bj.markConflict(body, target);
+                bj.markConflict(target);
                 target = bj.conflictTarget(target);
             }
         } else {
             target = std::max(bj.conflictTarget(pos), successBound);
             while (target != -1 && cannotRetry(target)) {
-                bj.markConflict(body, target);
+                bj.markConflict(target);
                 if (target == successBound) successBound = bj.successTarget[successBound];
                 target = std::max(bj.conflictTarget(target), successBound);
             }
