@@ -1,0 +1,320 @@
+// Differential check of the grounder: random small programs are grounded by
+// zeb, the numeric ground program is converted to the smodels format and
+// solved by clasp; the answer sets, with the cost of each under the weak
+// constraints, must equal those that clingo computes from the same program
+// in its own language. Skipped when clasp or clingo is not installed.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string zebBinary() {
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return "zeb";
+    std::string self(path, static_cast<size_t>(n));
+    std::string dir = self.substr(0, self.rfind('/'));  // .../build/tests
+    return dir.substr(0, dir.rfind('/')) + "/zeb";
+}
+
+bool installed(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+std::string run(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+    pclose(p);
+    return out;
+}
+
+struct WeakRecord {
+    long weight;
+    std::vector<long> body;  // signed numeric atom numbers
+};
+
+// The numeric ground program in the smodels format (atom n becomes n + 1,
+// so that 1 is "#false"), and its weak-constraint records.
+std::string numericToSmodels(const std::string& numeric, std::vector<WeakRecord>& weak) {
+    std::istringstream in(numeric);
+    std::ostringstream rules;
+    std::map<long, std::string> names;  // every atom number met, by smodels id
+    std::vector<long> mustTrue, mustFalse{1};
+    std::string line;
+    bool program = false;
+    auto id = [&](long n) {
+        long a = (n < 0 ? -n : n) + 1;
+        // Hidden atoms get a name of their own so that models show them.
+        if (a > 1 && !names.count(a)) names[a] = "_hidden_" + std::to_string(a);
+        return a;
+    };
+    auto body = [&](const std::vector<long>& lits, size_t from) {
+        std::vector<long> neg, pos;
+        for (size_t i = from; i < lits.size(); ++i) (lits[i] < 0 ? neg : pos).push_back(id(lits[i]));
+        std::string text = std::to_string(neg.size() + pos.size()) + " " + std::to_string(neg.size());
+        for (long a : neg) text += " " + std::to_string(a);
+        for (long a : pos) text += " " + std::to_string(a);
+        return text;
+    };
+    while (std::getline(in, line)) {
+        if (line == "-1 Parsed program:") {
+            program = true;
+            continue;
+        }
+        if (!program) {
+            size_t tab = line.find("\t\t");
+            if (tab == std::string::npos) continue;
+            std::string name = line.substr(tab + 2);
+            long n = std::stol(line.substr(0, tab));
+            if (name[0] != '#') names[n + 1] = name;
+            continue;
+        }
+        std::istringstream rec(line);
+        std::vector<long> v;
+        long x;
+        while (rec >> x) v.push_back(x);
+        if (v.empty()) continue;
+        if (v[0] == 1) {
+            long h = v[2];
+            std::vector<long> lits(v.begin() + 3, v.end());
+            if (h == 0) {
+                rules << "1 1 " << body(lits, 0) << "\n";
+            } else if (h == 1) {
+                rules << "1 " << id(lits[0]) << " " << body(lits, 1) << "\n";
+            } else {
+                rules << "8 " << h;
+                for (long i = 0; i < h; ++i) rules << " " << id(lits[i]);
+                rules << " " << body(lits, h) << "\n";
+            }
+        } else if (v[0] == 15) {
+            weak.push_back({v[1], std::vector<long>(v.begin() + 4, v.end())});
+            for (size_t i = 4; i < v.size(); ++i) id(v[i]);
+        } else if (v[0] == 2) {
+            for (long i = 0; i < v[1]; ++i) rules << "1 " << id(v[2 + i]) << " 0 0\n";
+        } else if (v[0] == 3) {
+            for (long i = 0; i < v[1]; ++i) mustTrue.push_back(id(v[2 + i]));
+        } else if (v[0] == 4) {
+            for (long i = 0; i < v[1]; ++i) mustFalse.push_back(id(v[2 + i]));
+        }
+    }
+    std::ostringstream out;
+    out << rules.str() << "0\n";
+    for (auto& [a, name] : names) out << a << " " << name << "\n";
+    out << "0\nB+\n";
+    for (long a : mustTrue) out << a << "\n";
+    out << "0\nB-\n";
+    for (long a : mustFalse) out << a << "\n";
+    out << "0\n1\n";
+    return out.str();
+}
+
+using AnswerSets = std::set<std::pair<std::set<std::string>, long>>;
+
+// Models printed by clasp or clingo: "Answer: k" then the atoms; clingo's
+// "Optimization: c" follows its models.
+std::vector<std::pair<std::set<std::string>, long>> readModels(const std::string& text) {
+    std::vector<std::pair<std::set<std::string>, long>> models;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("Answer:", 0) == 0) {
+            std::getline(in, line);
+            std::istringstream atoms(line);
+            std::set<std::string> model;
+            std::string atom;
+            while (atoms >> atom) model.insert(atom);
+            models.push_back({model, 0});
+        } else if (line.rfind("Optimization:", 0) == 0 && !models.empty()) {
+            models.back().second = std::stol(line.substr(13));
+        }
+    }
+    return models;
+}
+
+AnswerSets zebAnswerSets(const std::string& numeric) {
+    std::vector<WeakRecord> weak;
+    std::string smodels = numericToSmodels(numeric, weak);
+    char file[] = "/tmp/zeb_differential_XXXXXX";
+    int fd = mkstemp(file);
+    close(fd);
+    std::ofstream(file) << smodels;
+    std::string solved = run(std::string("clasp 0 ") + file + " 2>/dev/null");
+    std::remove(file);
+    // Symbols are "name" or "_hidden_<smodels id>"; map each to its number.
+    std::map<std::string, long> numberOf;
+    std::istringstream in(smodels);
+    std::string line;
+    bool symbols = false;
+    while (std::getline(in, line)) {
+        if (line == "B+") break;
+        if (line == "0") {
+            symbols = true;
+            continue;
+        }
+        if (!symbols) continue;
+        size_t blank = line.find(' ');
+        numberOf[line.substr(blank + 1)] = std::stol(line.substr(0, blank)) - 1;
+    }
+    AnswerSets result;
+    for (auto& [atoms, cost] : readModels(solved)) {
+        std::set<long> trueNumbers;
+        std::set<std::string> shown;
+        for (const std::string& a : atoms) {
+            trueNumbers.insert(numberOf[a]);
+            if (a.rfind("_hidden_", 0) != 0) shown.insert(a);
+        }
+        long total = 0;
+        for (const WeakRecord& w : weak) {
+            bool holds = true;
+            for (long l : w.body) holds &= l > 0 ? trueNumbers.count(l) != 0 : trueNumbers.count(-l) == 0;
+            if (holds) total += w.weight;
+        }
+        result.insert({shown, total});
+    }
+    return result;
+}
+
+// One random program, in both languages.
+struct Program {
+    std::string core, gringo;
+};
+
+class ProgramMaker {
+public:
+    explicit ProgramMaker(unsigned seed) : rng_(seed) {}
+
+    Program make() {
+        Program p;
+        p.core = "#maxint = 10.\n";
+        auto both = [&](const std::string& text) {
+            p.core += text;
+            p.gringo += text;
+        };
+        both("d(1). d(2). d(3).\n");
+        for (int i = 0, n = pick(2, 4); i < n; ++i) both("e(" + std::to_string(pick(1, 3)) + "," + std::to_string(pick(1, 3)) + ").\n");
+        for (int i = 0, n = pick(3, 6); i < n; ++i) {
+            Body b = body();
+            std::vector<std::string> head;
+            for (int k = 0, h = chance(3) ? 2 : 1; k < h; ++k) head.push_back(headAtom(b.bound));
+            if (head.size() == 2 && head[0] == head[1]) head.pop_back();
+            p.core += join(head, " v ") + " :- " + b.text + ".\n";
+            p.gringo += join(head, " | ") + " :- " + b.text + ".\n";
+        }
+        if (chance(2)) both("p(X) :- d(X), not q(X).\nq(X) :- d(X), not p(X).\n");
+        for (int i = 0, n = pick(0, 1); i < n; ++i) both(":- " + body().text + ".\n");
+        for (int i = 0, n = pick(0, 2); i < n; ++i) {
+            Body b = body();
+            std::string weight = chance(2) && !b.bound.empty() && b.bound[0] != "Z" ? b.bound[0] : std::to_string(pick(1, 3));
+            p.core += ":~ " + b.text + ". [" + weight + ":1]\n";
+            std::string terms = std::to_string(i);
+            for (const std::string& v : b.bound) terms += "," + v;
+            p.gringo += ":~ " + b.text + ". [" + weight + "@1," + terms + "]\n";
+        }
+        return p;
+    }
+
+private:
+    struct Body {
+        std::string text;
+        std::vector<std::string> bound;
+    };
+
+    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+    bool chance(int oneIn) { return pick(1, oneIn) == 1; }
+    static std::string join(const std::vector<std::string>& parts, const std::string& sep) {
+        std::string out;
+        for (size_t i = 0; i < parts.size(); ++i) out += (i ? sep : "") + parts[i];
+        return out;
+    }
+    std::string var(const std::vector<std::string>& bound) { return bound[pick(0, static_cast<int>(bound.size()) - 1)]; }
+
+    // Positive literals that bind X (and Y), then tests on bound variables.
+    Body body() {
+        Body b;
+        std::vector<std::string> lits;
+        switch (pick(0, 5)) {
+            case 0: lits.push_back("d(X)"); b.bound = {"X"}; break;
+            case 1: lits.push_back("e(X,Y)"); b.bound = {"X", "Y"}; break;
+            case 2: lits.push_back("p(X)"); b.bound = {"X"}; break;
+            case 3: lits.push_back("r(X,Y)"); b.bound = {"X", "Y"}; break;
+            case 4: lits.push_back("t(f(X))"); b.bound = {"X"}; break;
+            default: lits.push_back("q(X)"); lits.push_back("d(Y)"); b.bound = {"X", "Y"}; break;
+        }
+        if (chance(3)) {
+            lits.push_back(std::string(chance(2) ? "p" : "q") + "(" + var(b.bound) + ")");
+        }
+        if (chance(4)) {
+            lits.push_back("Z = " + var(b.bound) + " + 1");
+            lits.push_back("d(Z)");
+            b.bound.push_back("Z");
+        }
+        if (chance(3)) lits.push_back(var(b.bound) + (chance(2) ? " < " : " != ") + var(b.bound));
+        for (int i = 0, n = pick(0, 2); i < n; ++i) {
+            static const char* negatable[] = {"p", "q", "u", "-p", "s"};
+            std::string name = negatable[pick(0, 4)];
+            lits.push_back("not " + (name == "s" ? std::string("s") : name + "(" + var(b.bound) + ")"));
+        }
+        if (chance(6)) lits.push_back("not r(" + var(b.bound) + "," + var(b.bound) + ")");
+        b.text = join(lits, ", ");
+        return b;
+    }
+
+    std::string headAtom(const std::vector<std::string>& bound) {
+        switch (pick(0, 6)) {
+            case 0: return "p(" + var(bound) + ")";
+            case 1: return "q(" + var(bound) + ")";
+            case 2: return "r(" + var(bound) + "," + var(bound) + ")";
+            case 3: return "s";
+            case 4: return "t(f(" + var(bound) + "))";
+            case 5: return "-p(" + var(bound) + ")";
+            default: return "u(" + var(bound) + ")";
+        }
+    }
+
+    std::mt19937 rng_;
+};
+
+TEST(Differential, RandomProgramsHaveTheAnswerSetsOfAnotherSystem) {
+    if (!installed("clasp") || !installed("clingo")) GTEST_SKIP() << "clasp or clingo is not installed";
+    std::string zeb = zebBinary();
+    if (access(zeb.c_str(), X_OK) != 0) GTEST_SKIP() << "no zeb binary at " << zeb;
+    const char* settings[] = {"", "-OGo0", "-OGo1", "-OGs-"};
+    char dir[] = "/tmp/zeb_programs_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string core = std::string(dir) + "/p.dl", theirs = std::string(dir) + "/p.lp";
+    int compared = 0;
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        Program p = ProgramMaker(seed).make();
+        std::ofstream(core) << p.core;
+        std::ofstream(theirs) << p.gringo;
+        AnswerSets expected;
+        for (auto& m : readModels(run("clingo --opt-mode=enum 0 " + theirs + " 2>/dev/null"))) expected.insert(m);
+        for (const char* setting : settings) {
+            // -OGo0 and -OGo1 are refused for programs with builtins.
+            bool builtins = p.core.find(" < ") != std::string::npos || p.core.find(" != ") != std::string::npos ||
+                            p.core.find(" + ") != std::string::npos;
+            if (builtins && (std::string(setting) == "-OGo0" || std::string(setting) == "-OGo1")) continue;
+            std::string numeric = run(zeb + " " + setting + " " + core + " 2>&1");
+            EXPECT_EQ(zebAnswerSets(numeric), expected) << "seed " << seed << " " << setting << "\n" << p.core << "\n"
+                                                         << numeric;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 60);
+    std::remove(core.c_str());
+    std::remove(theirs.c_str());
+    rmdir(dir);
+}
+
+}  // namespace
