@@ -5,12 +5,10 @@
 #include <iostream>
 
 #include "analysis/objects.h"
-#include "driver/errors.h"
 #include "core/store.h"
+#include "driver/errors.h"
 #include "driver/grammar/objects_reader.h"
-#include "frontends/diagnosis/diagnosis.h"
 #include "frontends/planning/planning.h"
-#include "frontends/sql/sql.h"
 
 namespace zeb {
 
@@ -44,11 +42,8 @@ size_t objectCount() { return 1; }
 void rewriteObjects() {}
 
 // Waiting for the front-ends.
-void parseDiagnosisFile(std::FILE*, bool) { unavailable("the diagnosis front-end"); }
-void translateDiagnosis() { unavailable("the diagnosis front-end"); }
 void parsePlanFile(std::FILE*) { unavailable("the planning front-end"); }
 void translatePlanningProblem() { unavailable("the planning front-end"); }
 void prepareGroundPlanning() {}
-void parseSqlFile(std::FILE*) { unavailable("the SQL front-end"); }
 
 }  // namespace zeb

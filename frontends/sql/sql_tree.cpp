@@ -1,0 +1,74 @@
+// Tree nodes and attribute bindings of the SQL front-end.
+#include "frontends/sql/sql_tree.h"
+
+#include <iostream>
+
+#include "driver/errors.h"
+
+namespace zeb {
+
+SSC_Tree SSC_Tree::columnReference(std::string correlation, std::string attribute) {
+    SSC_Tree t;
+    t.node = std::make_unique<SSC_RelSpec>(std::move(correlation), std::move(attribute));
+    return t;
+}
+
+SSC_Tree SSC_Tree::operation(int32_t op, SSC_Tree leftOperand) {
+    SSC_Tree t;
+    t.node = std::make_unique<SSC_Operator>(op);
+    t.left = std::make_unique<SSC_Tree>(std::move(leftOperand));
+    return t;
+}
+
+SSC_Tree SSC_Tree::operation(int32_t op, SSC_Tree leftOperand, SSC_Tree rightOperand) {
+    SSC_Tree t = operation(op, std::move(leftOperand));
+    t.right = std::make_unique<SSC_Tree>(std::move(rightOperand));
+    return t;
+}
+
+SSC_Binding* SSC_BindingMap::find(const std::string& correlation, const std::string& attribute) {
+    auto c = map_.find(correlation);
+    if (c == map_.end()) return nullptr;
+    auto a = c->second.find(attribute);
+    return a == c->second.end() ? nullptr : &a->second;
+}
+
+void SSC_BindingMap::bind(const std::string& correlation, const std::string& attribute,
+                          const SSC_Binding& binding) {
+    if (SSC_Binding* stored = find(correlation, attribute)) {
+        merge(*stored, binding);
+        return;
+    }
+    map_[correlation][attribute].assign(binding);
+}
+
+void SSC_BindingMap::replaceVariable(uint32_t n, const SSC_Binding& binding) {
+    const SSC_Binding copy = binding;  // binding may itself be stored here
+    for (auto& [correlation, attributes] : map_)
+        for (auto& [attribute, stored] : attributes)
+            if (stored.isVariable && stored.variable == n) stored.assign(copy);
+}
+
+void SSC_BindingMap::merge(SSC_Binding& self, const SSC_Binding& other) {
+    if (self.isVariable && other.isVariable) {
+        if (self.variable == other.variable) return;
+        const uint32_t former = self.variable;
+        self.variable = other.variable;
+        replaceVariable(former, other);
+        return;
+    }
+    if (self.isVariable || other.isVariable) {
+        const SSC_Binding constant = self.isVariable ? other : self;
+        const uint32_t former = self.isVariable ? self.variable : other.variable;
+        replaceVariable(former, constant);
+        return;
+    }
+    if (self.constant == other.constant) return;
+    std::cerr << "In statement ending at line " << currentLine << ":\n"
+              << "Error: One condition will always be false.\n"
+              << "         The query will always be empty.\n"
+              << "Error: Cannot handle this yet." << std::endl;
+    exitProcess(3);
+}
+
+}  // namespace zeb

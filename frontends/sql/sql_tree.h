@@ -1,0 +1,112 @@
+// The trees that the SQL parser builds for select items and WHERE
+// conditions, and the bindings of attributes to rule variables.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace zeb {
+
+enum SSC_OperatorCode : int32_t {
+    SSC_EQUAL = 0,
+    SSC_OR = 6,
+    SSC_AND = 7,
+    SSC_NOT = 8,
+    SSC_PLUS = 9,
+    SSC_MINUS = 10,
+    SSC_TIMES = 11,
+    SSC_DIVIDE = 12,
+    SSC_NEGATE = 13,
+};
+
+class SSC_Node {
+public:
+    enum Kind : int32_t { REL_SPEC = 0, OPERATOR = 1 };
+
+    explicit SSC_Node(int32_t k) : kind(k) {}
+    // Turns the node, standing as a select item, into a binding of the
+    // current block's select list; ends the run when it cannot.
+    virtual void resolveSelectItem() = 0;
+    virtual ~SSC_Node() = default;
+
+    const int32_t kind;
+};
+
+// A column reference: correlation "" when unqualified, "*" for the select
+// list "*" (whose attribute is empty).
+class SSC_RelSpec : public SSC_Node {
+public:
+    SSC_RelSpec(std::string c, std::string a) : SSC_Node(REL_SPEC), correlation(std::move(c)), attribute(std::move(a)) {}
+    void resolveSelectItem() override;
+
+    std::string correlation;
+    std::string attribute;
+};
+
+class SSC_Operator : public SSC_Node {
+public:
+    explicit SSC_Operator(int32_t code) : SSC_Node(OPERATOR), op(code) {}
+    void resolveSelectItem() override;
+
+    int32_t op;
+};
+
+// A node with up to two operands; an empty tree (no node) stands for an
+// absent WHERE part.
+struct SSC_Tree {
+    std::unique_ptr<SSC_Node> node;
+    std::unique_ptr<SSC_Tree> left;
+    std::unique_ptr<SSC_Tree> right;
+
+    bool empty() const { return node == nullptr; }
+    static SSC_Tree columnReference(std::string correlation, std::string attribute);
+    static SSC_Tree operation(int32_t op, SSC_Tree leftOperand);
+    static SSC_Tree operation(int32_t op, SSC_Tree leftOperand, SSC_Tree rightOperand);
+};
+
+// The value bound to one attribute of one correlation: a rule variable or a
+// constant text.
+struct SSC_Binding {
+    uint32_t variable = 0;
+    std::string constant;
+    bool isVariable = true;
+
+    static SSC_Binding ofVariable(uint32_t n) { return {n, {}, true}; }
+    void assign(const SSC_Binding& other) { *this = other; }
+};
+
+// correlation -> attribute -> binding, both in byte order of the names.
+// Bindings never move while the map grows, so pointers to them stay valid.
+class SSC_BindingMap {
+public:
+    using Attributes = std::map<std::string, SSC_Binding>;
+
+    // The binding of the pair, or null.
+    SSC_Binding* find(const std::string& correlation, const std::string& attribute);
+    // Stores a copy for an unbound pair; merges with the stored one otherwise.
+    void bind(const std::string& correlation, const std::string& attribute, const SSC_Binding& binding);
+    // Makes the bindings equal (this the left operand of "=", other the
+    // right one) and every binding that shared a replaced variable follows.
+    void merge(SSC_Binding& self, const SSC_Binding& other);
+    // Every binding of variable n becomes a copy of binding.
+    void replaceVariable(uint32_t n, const SSC_Binding& binding);
+    void clear() { map_.clear(); }
+    const std::map<std::string, Attributes>& correlations() const { return map_; }
+
+private:
+    std::map<std::string, Attributes> map_;
+};
+
+// A prefix and a counter: prefix0, prefix1, ...
+struct SSC_NameCounter {
+    std::string prefix;
+    uint32_t next = 0;
+
+    std::string freshName() { return prefix + std::to_string(next++); }
+    uint32_t freshNumber() { return next++; }
+};
+
+}  // namespace zeb
