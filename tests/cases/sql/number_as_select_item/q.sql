@@ -1,0 +1,2 @@
+DATALOGSCHEMA r(a, b), s(b);
+SELECT 1 FROM r;

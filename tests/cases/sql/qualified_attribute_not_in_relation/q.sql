@@ -1,0 +1,2 @@
+DATALOGSCHEMA r(a, b), s(b);
+SELECT s.a FROM s;

@@ -1,0 +1,1 @@
+DATALOGSCHEMA r(a);

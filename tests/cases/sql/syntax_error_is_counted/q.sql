@@ -1,0 +1,2 @@
+DATALOGSCHEMA r(a);
+Select a From r;

@@ -1,0 +1,3 @@
+DATALOGSCHEMA r(a);
+SELECT a FROM r WHERE a = 'x
+;

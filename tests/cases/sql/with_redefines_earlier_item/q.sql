@@ -1,0 +1,3 @@
+DATALOGSCHEMA r(a, b), s(b);
+WITH t(b) AS (SELECT b FROM r) SELECT b FROM t;
+WITH t(b) AS (SELECT b FROM s) SELECT b FROM t;

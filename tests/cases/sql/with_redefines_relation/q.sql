@@ -1,0 +1,2 @@
+DATALOGSCHEMA r(a, b), s(b);
+WITH s(b) AS (SELECT b FROM r) SELECT b FROM s;

@@ -1,0 +1,96 @@
+// SQL files into rules: translation of SELECT blocks, the scanner's and
+// parser's errors, and the exit statuses of the translation.
+#include <string>
+
+#include "frontend_fixture.h"
+#include "frontends/sql/sql.h"
+
+namespace zeb {
+namespace {
+using namespace testing_support;
+
+struct Sql : FrontendTest {
+    void SetUp() override {
+        FrontendTest::SetUp();
+        variablePrefix = 'X';
+        FRONTEND_MODE = 5;
+    }
+    static void read(const std::string& text) {
+        TextFile file(text);
+        parseSqlFile(file.get());
+    }
+    static std::string translate(const std::string& text) {
+        programRules.clear();
+        read(text);
+        return relativeHeads(rulesText());
+    }
+    // Statement numbers run on over all files of a process: the heads are
+    // shown as sqlA0, sqlA1, ... from the file's first statement.
+    static std::string relativeHeads(std::string text) {
+        const std::string prefix = "sql2dl__intern";
+        size_t first = std::string::npos;
+        for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1))
+            first = std::min<size_t>(first, std::stoul(text.substr(at + prefix.size())));
+        for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at)) {
+            size_t digits = text.find_first_not_of("0123456789", at + prefix.size()) - at - prefix.size();
+            size_t n = std::stoul(text.substr(at + prefix.size(), digits));
+            text.replace(at, prefix.size() + digits, "sqlA" + std::to_string(n - first));
+        }
+        return text;
+    }
+};
+
+TEST_F(Sql, SelectBlocksBecomeRules) {
+    struct Row {
+        const char* sql;
+        const char* rules;
+    };
+    const Row rows[] = {
+        // Equated attributes share one variable; body atoms in correlation order.
+        {"DATALOGSCHEMA emp(name, dept), dept(dname, boss);\n"
+         "SELECT e.name, d.boss FROM emp e, dept d WHERE e.dept = d.dname;\n"
+         "WITH big(n) AS (SELECT name FROM emp) SELECT n FROM big;",
+         "sqlA0(X0,X1) :- dept(X3,X1), emp(X0,X3).\nbig(X0) :- emp(X0,X1).\nsqlA1(X0) :- big(X0)."},
+        // Both blocks of a UNION share the head; a relation without bound
+        // attributes contributes no atom.
+        {"datalog schema r(a), s(b);\nselect a from r union all select b from r, s;\nselect a, a from r;",
+         "sqlA0(X0) :- r(X0).\nsqlA0(X0) :- s(X0).\nsqlA1(X0,X0) :- r(X0)."},
+        // Chains of equalities end on one variable; keywords are all capitals
+        // or all small letters; a last-line comment needs no newline.
+        {"DATALOG-SCHEMA r(a, b), s(c);\nSELECT x.a FROM r x, r y, s WHERE x.b = y.a AND y.a = c; -- end",
+         "sqlA0(X0) :- s(X3), r(X0,X3), r(X3,X4)."},
+        {"DATALOGSCHEMA e(f, t);\n"
+         "WITH RECURSIVE tc(f, t) AS (SELECT f, t FROM e UNION SELECT a.f, b.t FROM tc a, e b WHERE a.t = b.f)\n"
+         "SELECT f, t FROM tc;",
+         "tc(X0,X1) :- e(X0,X1).\ntc(X0,X1) :- tc(X0,X3), e(X3,X1).\nsqlA0(X0,X1) :- tc(X0,X1)."},
+    };
+    for (const Row& row : rows) {
+        SetUp();
+        EXPECT_EQ(translate(row.sql), row.rules) << row.sql;
+        EXPECT_EQ(parseErrorCount, 0) << row.sql;
+    }
+}
+
+TEST_F(Sql, EachFileStartsAfreshButStatementNumbersRunOn) {
+    ::testing::internal::CaptureStderr();
+    read("DATALOGSCHEMA nr(a);\nSELECT a FROM nr;\nSELECT a FROM nr nr2 ! ;\nSELECT a FROM nr;");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "in: line 3: syntax error (!).\n");
+    read("DATALOGSCHEMA ns(b);\nSELECT b FROM ns;");
+    EXPECT_EQ(relativeHeads(rulesText()),
+              "sqlA0(X0) :- nr(X0).\nsqlA1(X0) :- nr(X0).\nsqlA2(X0) :- nr(X0).\nsqlA3(X0) :- ns(X0).");
+    EXPECT_EQ(parseErrorCount, 1);
+    // The schemas of a file do not reach the next one.
+    EXPECT_EXIT(read("SELECT a FROM nr;"), ::testing::ExitedWithCode(1),
+                "^Error: reference to undefined attribute 'a'\n$");
+}
+
+TEST_F(Sql, ParsingStopsAtASyntaxErrorAndTheNextFileIsReadFromItsStart) {
+    ::testing::internal::CaptureStderr();
+    read("DATALOGSCHEMA t1(a);\nSELECT a FROM t1 WHERE;\nSELECT a FROM t1;");
+    read("DATALOGSCHEMA t2(b);\nSELECT b FROM t2;");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "in: line 2: syntax error.\n");
+    EXPECT_EQ(relativeHeads(rulesText()), "sqlA0(X0) :- t2(X0).");
+}
+
+}  // namespace
+}  // namespace zeb
