@@ -7,6 +7,7 @@
 #include "core/statement.h"
 #include "core/store.h"
 #include "driver/errors.h"
+#include "driver/grammar/named_constants.h"
 #include "driver/options.h"
 #include "frontends/predicate_key.h"
 
@@ -45,6 +46,7 @@ static int32_t numberValue(const std::string& digits) {
 
 TERM makeNumberTerm(const std::string& digits) {
     const int32_t value = numberValue(digits);
+    if (value > largestIntegerRead) largestIntegerRead = value;
     return TERM::ofInteger(value);
 }
 
