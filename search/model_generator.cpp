@@ -47,14 +47,14 @@ MODEL_GENERATOR::MODEL_GENERATOR(std::vector<GROUND_RULE>* rules_, std::vector<G
     complementResult.init(levelCount);
 
     timers[4].start();
-    gdg = std::make_unique<GroundComponentGraph>(*rules);
+    gdg = std::make_unique<GDG>(*rules, std::vector<GROUND_CONSTRAINT>{}, 0);
     timers[4].stop();
 
     // Under component checks every cyclic, head-cycle-free component starts
     // on the queue of the component support check.
     if ((flags & COMPONENT_CHECKS) && gdg->isCyclic()) {
         for (uint32_t k = 0; k < gdg->componentCount(); ++k) {
-            if (!gdg->isCyclicComponent(k) || !gdg->isComponentHCF(k)) continue;
+            if (!gdg->isComponentCyclic(k) || !gdg->isComponentHCF(k)) continue;
             if (!checkComponents) {
                 componentCount = gdg->componentCount();
                 componentQueued.assign(componentCount, 0);
@@ -150,7 +150,7 @@ bool MODEL_GENERATOR::indexRules(INTERPRETATION& I) {
             const std::vector<uint32_t>& head = *r.head;
             for (uint32_t pos = 0; pos < head.size(); ++pos) {
                 uint32_t a = head[pos];
-                addOccurrence(headOccurrences[a], ri, checkComponents && gdg->sharesComponentWithOtherHead(r, a));
+                addOccurrence(headOccurrences[a], ri, checkComponents && sharesComponentWithOtherHead(*gdg, r, a));
                 switch (I.values[a]) {
                     case UNDEFINED:
                         ++r.openHead;
@@ -181,7 +181,7 @@ bool MODEL_GENERATOR::indexRules(INTERPRETATION& I) {
             for (size_t i = 0; i < body.negativeStart; ++i) {
                 uint32_t b = body.literals[i].id;
                 addOccurrence(positiveBodyOccurrences[b], ri,
-                              checkComponents && gdg->sharesComponentWithOtherHead(r, b));
+                              checkComponents && sharesComponentWithOtherHead(*gdg, r, b));
                 if (aggregateAtom[b]) registerAggregateAtom(body.literals[i]);
                 switch (I.values[b]) {
                     case UNDEFINED:
@@ -282,7 +282,7 @@ void MODEL_GENERATOR::indexWeakConstraints(INTERPRETATION& I) {
 void MODEL_GENERATOR::markComponentsNeedingCheck() {
     for (uint32_t k = 0; k < gdg->componentCount(); ++k) {
         if (gdg->isComponentHCF(k)) continue;
-        for (uint32_t a : gdg->componentAtoms(k))
+        for (uint32_t a : gdg->components[k])
             if (a < atomCount)
                 for (uint32_t r : headOccurrences[a].rules) (*rules)[r].noCheck = false;
     }
@@ -291,7 +291,7 @@ void MODEL_GENERATOR::markComponentsNeedingCheck() {
 void MODEL_GENERATOR::flagComponent(int k) {
     if (k < 0) return;
     uint32_t c = static_cast<uint32_t>(k);
-    if (gdg->isCyclicComponent(c) && gdg->isComponentHCF(c) && !componentQueued[c]) {
+    if (gdg->isComponentCyclic(c) && gdg->isComponentHCF(c) && !componentQueued[c]) {
         componentQueue.push_back(c);
         componentQueued[c] = 1;
     }
@@ -377,7 +377,7 @@ void MODEL_GENERATOR::resetAfterRun() {
 }
 
 bool MODEL_GENERATOR::componentNotHCF(uint32_t atom) const {
-    int k = gdg->componentOf(atom);
+    int k = componentOf(*gdg, atom);
     return k >= 0 && !gdg->isComponentHCF(static_cast<uint32_t>(k));
 }
 

@@ -12,10 +12,26 @@
 #include "core/cost_vector.h"
 #include "core/timer.h"
 #include "grounding/ground_program.h"
-#include "search/component_graph.h"
+#include "analysis/gdg.h"
 #include "search/interpretation.h"
 
 namespace zeb {
+
+// The component of an atom in the ground dependency graph; -1 for an atom
+// without node.
+inline int componentOf(const GDG& gdg, uint32_t atom) {
+    unsigned k = gdg.componentOfNode(atom);
+    return k == NO_COMPONENT ? -1 : static_cast<int>(k);
+}
+// Some head atom of the rule other than `atom` lies in atom's component (two
+// atoms without node count as one component).
+inline bool sharesComponentWithOtherHead(const GDG& gdg, const GROUND_RULE& rule, uint32_t atom) {
+    if (!rule.head) return false;
+    int k = componentOf(gdg, atom);
+    for (uint32_t h : *rule.head)
+        if (h != atom && componentOf(gdg, h) == k) return true;
+    return false;
+}
 
 class MODEL_GENERATOR;
 class AGGREGATEFUNCTION;
@@ -145,8 +161,8 @@ public:
     bool recomputeAllRules(const std::vector<uint8_t>& values, bool checkOnly);
     bool recomputeSearchFields(const std::vector<uint8_t>& values, bool checkOnly);
     bool supportCountsDiffer(const std::vector<uint32_t>& counts) const;
-    bool sameComponent(uint32_t a, uint32_t b) const { return gdg->componentOf(a) == gdg->componentOf(b); }
-    bool inComponent(int k, uint32_t a) const { return gdg->componentOf(a) == k; }
+    bool sameComponent(uint32_t a, uint32_t b) const { return componentOf(*gdg, a) == componentOf(*gdg, b); }
+    bool inComponent(int k, uint32_t a) const { return componentOf(*gdg, a) == k; }
     size_t firstHeadAtomInComponent(int k, const std::vector<uint32_t>& head) const;
     static size_t firstTrueHeadAtom(const std::vector<uint32_t>& head, const std::vector<uint8_t>& values);
 
@@ -174,7 +190,7 @@ public:
     int modelLimit;
     int flags;
     ModelCallback modelCallback, candidateCallback;
-    std::unique_ptr<GroundComponentGraph> gdg;
+    std::unique_ptr<GDG> gdg;
     bool checkComponents = false;
     bool aggregatesPossiblyTrue;
     int searchState = 0;  // 0 searching, 1 stopped, 2 a model check failed

@@ -33,7 +33,7 @@ GROUND_LITERAL LookaheadCache::firstLiteral() const { internalError("look-ahead"
 bool LookaheadCache::firstSign() const { internalError("look-ahead"); }
 bool LookaheadCache::advance() { internalError("look-ahead"); }
 
-bool checkModel(INTERPRETATION&, std::vector<GROUND_RULE>&, bool, GroundComponentGraph&, std::vector<uint8_t>&,
+bool checkModel(INTERPRETATION&, std::vector<GROUND_RULE>&, bool, GDG&, std::vector<uint8_t>&,
                 std::vector<uint8_t>&, bool&) {
     internalError("model check");
 }

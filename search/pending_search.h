@@ -12,11 +12,11 @@
 namespace zeb {
 
 struct INTERPRETATION;
-class GroundComponentGraph;
+class GDG;
 
 // Whether the candidate I is a minimal model of the rules; on failure an
 // unfounded set may be written to unfoundedSetOut (unfoundedSetFound set).
-bool checkModel(INTERPRETATION& I, std::vector<GROUND_RULE>& rules, bool assumeHCF, GroundComponentGraph& gdg,
+bool checkModel(INTERPRETATION& I, std::vector<GROUND_RULE>& rules, bool assumeHCF, GDG& gdg,
                 std::vector<uint8_t>& flaggedTrue, std::vector<uint8_t>& unfoundedSetOut, bool& unfoundedSetFound);
 // The quick test of a recorded unfounded set: collects the rules that could
 // support it (first call) or re-tests it over the collected rules.

@@ -441,7 +441,7 @@ bool MODEL_GENERATOR::isPossiblyTrue(uint32_t a, const INTERPRETATION& I) const 
     if (I.values[a] != UNDEFINED) return false;
     if (aggregatesPossiblyTrue && aggregateAtom[a]) {
         for (uint32_t ri : positiveBodyOccurrences[a].rules)
-            if (gdg->sharesComponentWithOtherHead((*rules)[ri], a)) return true;
+            if (sharesComponentWithOtherHead(*gdg, (*rules)[ri], a)) return true;
         return false;
     }
     for (uint32_t ri : headOccurrences[a].rules) {

@@ -227,7 +227,7 @@ bool MODEL_GENERATOR::supportCountsDiffer(const std::vector<uint32_t>& counts) c
 
 size_t MODEL_GENERATOR::firstHeadAtomInComponent(int k, const std::vector<uint32_t>& head) const {
     for (size_t i = 0; i < head.size(); ++i)
-        if (gdg->componentOf(head[i]) == k) return i;
+        if (componentOf(*gdg, head[i]) == k) return i;
     return head.size();
 }
 

@@ -287,7 +287,7 @@ TEST(SearchProperty, AnswerSetsOfHeadCycleFreeProgramsMatchBruteForce) {
     for (int round = 0; round < 600; ++round) {
         negativePtLiterals = round % 2 == 0;
         Program p = randomProgram(rng, false);
-        GroundComponentGraph graph(p.rules);
+        GDG graph(p.rules, {}, 0);
         if (!graph.isHCF()) continue;
         // With --pospts a chosen atom may later be supported only through a
         // positive cycle; finding that is the component support check's job.
