@@ -8,6 +8,7 @@
 #include "search/lookahead.h"
 #include "search/model_generator.h"
 #include "search/pending_search.h"
+#include "search/statistics.h"
 
 namespace zeb {
 
@@ -45,5 +46,7 @@ bool isUnfoundedSet(const std::vector<uint8_t>&, const INTERPRETATION&, std::vec
                     const std::vector<uint32_t>&) {
     internalError("model check");
 }
+
+void printModelCheckStatistics() { internalError("model check"); }
 
 }  // namespace zeb

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/atom.h"
+#include "core/print.h"
 #include "grounding/ground_program.h"
 #include "search/model_generator.h"
 
@@ -30,8 +31,36 @@ inline std::string trim(std::string s) {
     return b == std::string::npos ? "" : s.substr(b, e - b + 1);
 }
 
+// Splits at the separator outside parentheses.
+inline std::vector<std::string> splitTop(const std::string& text, char separator) {
+    std::vector<std::string> parts(1);
+    int depth = 0;
+    for (char ch : text) {
+        if (ch == '(') ++depth;
+        if (ch == ')') --depth;
+        if (ch == separator && depth == 0)
+            parts.emplace_back();
+        else
+            parts.back() += ch;
+    }
+    return parts;
+}
+
+// "p" is p/0; "p(1,a)" is p/2 with an integer and a constant.
 inline uint32_t atomId(GroundProgram& p, const std::string& name) {
-    uint32_t id = internGroundAtom(ATOM(name + "/0", {}, PRED_UNKNOWN));
+    std::string predicate = name;
+    std::vector<TERM> args;
+    size_t open = name.find('(');
+    if (open != std::string::npos) {
+        predicate = name.substr(0, open);
+        for (std::string arg : splitTop(name.substr(open + 1, name.size() - open - 2), ',')) {
+            arg = trim(arg);
+            bool number = !arg.empty() && arg.find_first_not_of("-0123456789") == std::string::npos;
+            args.push_back(number ? TERM::ofInteger(std::stoi(arg)) : makeConstant(arg));
+        }
+    }
+    std::string key = predicate + "/" + std::to_string(args.size());
+    uint32_t id = internGroundAtom(ATOM(key, std::move(args), PRED_UNKNOWN));
     if (std::find(p.atoms.begin(), p.atoms.end(), id) == p.atoms.end()) p.atoms.push_back(id);
     groundAtomCount = GROUND_ATOM_TABLE.size();
     return id;
@@ -39,9 +68,7 @@ inline uint32_t atomId(GroundProgram& p, const std::string& name) {
 
 inline GROUND_CONJUNCTION parseBody(GroundProgram& p, const std::string& text) {
     std::vector<GROUND_LITERAL> pos, neg;
-    std::stringstream ss(text);
-    std::string item;
-    while (std::getline(ss, item, ',')) {
+    for (std::string item : splitTop(text, ',')) {
         item = trim(item);
         if (item.empty()) continue;
         if (item.rfind("not ", 0) == 0)
@@ -121,7 +148,11 @@ inline std::string answerLine(const GroundProgram& p, const INTERPRETATION& I) {
     std::vector<std::string> names;
     for (uint32_t a : p.atoms)
         if (isTrueInAnswerSet(I.values[a]))
-            names.push_back(std::string(PREDICATE_TABLE.shortName(GROUND_ATOM_TABLE.atomOf(a).predicate)));
+        {
+            std::string name;
+            appendAtom(name, GROUND_ATOM_TABLE.atomOf(a));
+            names.push_back(name);
+        }
     std::sort(names.begin(), names.end());
     std::string line;
     for (const std::string& n : names) line += (line.empty() ? "" : " ") + n;
