@@ -13,6 +13,21 @@
 namespace zeb {
 namespace {
 
+// The ground atoms the random programs use: local number k is the atom
+// prop_k of the ground atom table.
+uint32_t atomOfLocal(uint32_t k) {
+    static std::vector<uint32_t> ids;
+    while (ids.size() <= k) ids.push_back(internGroundAtom(ATOM("prop_" + std::to_string(ids.size()) + "/0", {}, PRED_UNKNOWN)));
+    groundAtomCount = GROUND_ATOM_TABLE.size();
+    return ids[k];
+}
+
+// The local number of an atom of the random programs.
+uint32_t localOf(uint32_t id) {
+    for (uint32_t k = 0;; ++k)
+        if (atomOfLocal(k) == id) return k;
+}
+
 struct Program {
     std::vector<GROUND_RULE> rules;
     std::vector<GROUND_CONSTRAINT> constraints;
@@ -25,7 +40,7 @@ GROUND_CONJUNCTION randomBody(std::mt19937& rng, uint32_t atoms, int maxLength) 
     std::vector<GROUND_LITERAL> pos, neg;
     int n = std::uniform_int_distribution<int>(0, maxLength)(rng);
     for (int i = 0; i < n; ++i) {
-        uint32_t a = std::uniform_int_distribution<uint32_t>(0, atoms - 1)(rng);
+        uint32_t a = atomOfLocal(std::uniform_int_distribution<uint32_t>(0, atoms - 1)(rng));
         (rng() % 3 == 0 ? neg : pos).push_back({a, false});
     }
     for (GROUND_LITERAL& l : neg) l.negated = true;
@@ -41,7 +56,8 @@ Program randomProgram(std::mt19937& rng, bool withWeak) {
         GROUND_RULE r;
         r.head = std::make_unique<std::vector<uint32_t>>();
         int heads = std::uniform_int_distribution<int>(1, rng() % 4 == 0 ? 3 : 1)(rng);
-        for (int h = 0; h < heads; ++h) r.head->push_back(std::uniform_int_distribution<uint32_t>(0, p.atoms - 1)(rng));
+        for (int h = 0; h < heads; ++h)
+            r.head->push_back(atomOfLocal(std::uniform_int_distribution<uint32_t>(0, p.atoms - 1)(rng)));
         GROUND_CONJUNCTION body = randomBody(rng, p.atoms, 3);
         if (!body.empty()) r.body = std::make_unique<GROUND_CONJUNCTION>(std::move(body));
         p.rules.push_back(std::move(r));
@@ -50,7 +66,7 @@ Program randomProgram(std::mt19937& rng, bool withWeak) {
     for (int i = 0; i < constraints; ++i) {
         GROUND_CONSTRAINT c;
         c.body = randomBody(rng, p.atoms, 3);
-        if (c.body.empty()) c.body = GROUND_CONJUNCTION({{0, true}, {1, true}});
+        if (c.body.empty()) c.body = GROUND_CONJUNCTION({{atomOfLocal(0), true}, {atomOfLocal(1), true}});
         p.constraints.push_back(std::move(c));
     }
     int weak = withWeak ? std::uniform_int_distribution<int>(0, 3)(rng) : 0;
@@ -130,17 +146,20 @@ bool weakFieldsDiffer(const Program& p, const std::vector<uint8_t>& values) {
 std::string describe(const MODEL_GENERATOR& g, const Program& p, const INTERPRETATION& I) {
     std::string s;
     for (const GROUND_RULE& r : p.rules) {
-        for (uint32_t h : *r.head) s += std::to_string(h) + " ";
+        for (uint32_t h : *r.head) s += std::to_string(localOf(h)) + " ";
         s += ":-";
         if (r.body)
-            for (const GROUND_LITERAL& l : r.body->literals) s += (l.negated ? " not " : " ") + std::to_string(l.id);
+            for (const GROUND_LITERAL& l : r.body->literals)
+                s += (l.negated ? " not " : " ") + std::to_string(localOf(l.id));
         s += "  [state " + std::to_string(r.state) + " sh " + std::to_string(r.supportedHead) + " oh " +
              std::to_string(r.openHead) + "]\n";
     }
     std::vector<uint32_t> expected = supportFromValues(p, I.values);
-    for (uint32_t a = 0; a < p.atoms; ++a)
+ for (uint32_t k = 0; k < p.atoms; ++k) {
+        uint32_t a = atomOfLocal(k);
         s += "atom " + std::to_string(a) + " value " + std::to_string(I.values[a]) + " support " +
              std::to_string(g.supportCount[a]) + " expected " + std::to_string(expected[a]) + "\n";
+    }
     return s;
 }
 
@@ -153,7 +172,6 @@ void expectConsistent(MODEL_GENERATOR& g, const Program& p, const INTERPRETATION
 }
 
 std::unique_ptr<MODEL_GENERATOR> generatorFor(Program& p, const COST_VECTOR& bound) {
-    groundAtomCount = p.atoms;
     COST_VECTOR fixed(p.levels, 0);
     return std::make_unique<MODEL_GENERATOR>(&p.rules, &p.constraints, &p.weak, nullptr, nullptr, nullptr, 0,
                                              &bound, 0, nullptr, nullptr, false, &fixed, false, false, false,
@@ -161,16 +179,17 @@ std::unique_ptr<MODEL_GENERATOR> generatorFor(Program& p, const COST_VECTOR& bou
 }
 
 TEST(PropagationProperty, CountersMatchRecomputationAfterEveryUndo) {
+    atomOfLocal(7);
     std::mt19937 rng(20261217);
     int checkedPrograms = 0;
     for (int round = 0; round < 400; ++round) {
         Program p = randomProgram(rng, true);
         COST_VECTOR bound(p.levels, round % 2 ? COST_UNLIMITED : 3000);
         std::unique_ptr<MODEL_GENERATOR> g = generatorFor(p, bound);
-        INTERPRETATION I(p.atoms, UNDEFINED, COST_VECTOR(p.levels, 0));
+        INTERPRETATION I(groundAtomCount, UNDEFINED, COST_VECTOR(p.levels, 0));
         g->current = &I;
         g->level = 0;
-        g->flaggedTrue.assign(p.atoms, 0);
+        g->flaggedTrue.assign(groundAtomCount, 0);
         if (!g->initDataStructures(I)) continue;
         Fields indexed = snapshot(p);
         if (!g->initialPropagation(I)) continue;
@@ -187,8 +206,8 @@ TEST(PropagationProperty, CountersMatchRecomputationAfterEveryUndo) {
         std::vector<Choice> open;
         for (int step = 0; step < 30; ++step) {
             std::vector<uint32_t> undefined;
-            for (uint32_t a = 0; a < p.atoms; ++a)
-                if (I.values[a] == UNDEFINED) undefined.push_back(a);
+            for (uint32_t k = 0; k < p.atoms; ++k)
+                if (I.values[atomOfLocal(k)] == UNDEFINED) undefined.push_back(atomOfLocal(k));
             bool choose = !undefined.empty() && open.size() < 4 && (open.empty() || rng() % 3 != 0);
             if (choose) {
                 open.push_back({I.values, I.cost});
@@ -226,7 +245,7 @@ TEST(PropagationProperty, CountersMatchRecomputationAfterEveryUndo) {
 // ---- whole runs against brute force ----
 
 bool satisfiesRules(const Program& p, uint32_t model) {
-    auto in = [&](uint32_t a) { return (model >> a) & 1; };
+    auto in = [&](uint32_t a) { return (model >> localOf(a)) & 1; };
     auto bodyTrue = [&](const GROUND_CONJUNCTION& b) {
         for (size_t i = 0; i < b.size(); ++i)
             if (in(b.literals[i].id) == (i >= b.negativeStart)) return false;
@@ -253,7 +272,7 @@ bool isAnswerSet(const Program& p, uint32_t model) {
             bool applies = true;
             if (r.body)
                 for (size_t i = 0; i < r.body->size() && applies; ++i) {
-                    uint32_t a = r.body->literals[i].id;
+                    uint32_t a = localOf(r.body->literals[i].id);
                     if (i >= r.body->negativeStart)
                         applies = !((model >> a) & 1);  // reduct by the candidate
                     else
@@ -261,7 +280,7 @@ bool isAnswerSet(const Program& p, uint32_t model) {
                 }
             if (!applies) continue;
             bool head = false;
-            for (uint32_t h : *r.head) head |= ((smaller >> h) & 1) != 0;
+            for (uint32_t h : *r.head) head |= ((smaller >> localOf(h)) & 1) != 0;
             if (!head) {
                 modelOfReduct = false;
                 break;
@@ -274,14 +293,15 @@ bool isAnswerSet(const Program& p, uint32_t model) {
 
 bool collectModel(MODEL_GENERATOR*, void* data, INTERPRETATION* I) {
     uint32_t m = 0;
-    for (uint32_t a = 0; a < I->size(); ++a)
-        if (isTrueInAnswerSet(I->values[a])) m |= 1u << a;
+    for (uint32_t k = 0; k < 8; ++k)
+        if (isTrueInAnswerSet(I->values[atomOfLocal(k)])) m |= 1u << k;
     static_cast<std::vector<uint32_t>*>(data)->push_back(m);
     return true;
 }
 
 TEST(SearchProperty, AnswerSetsOfHeadCycleFreeProgramsMatchBruteForce) {
     lookaheadHeuristic = false;
+    atomOfLocal(7);  // all eight atoms exist before any run
     std::mt19937 rng(17);
     int compared = 0;
     for (int round = 0; round < 600; ++round) {
@@ -297,22 +317,23 @@ TEST(SearchProperty, AnswerSetsOfHeadCycleFreeProgramsMatchBruteForce) {
         for (uint32_t m = 0; m < (1u << p.atoms); ++m)
             if (isAnswerSet(p, m)) expected.push_back(m);
         std::vector<uint32_t> found;
-        groundAtomCount = p.atoms;
         MODEL_GENERATOR g(&p.rules, &p.constraints, &p.weak, nullptr, nullptr, &found, 0, nullptr, 0, collectModel,
                           nullptr, false, nullptr, false, false, false, false, 0, 0, {}, {});
         g.run();
         std::sort(found.begin(), found.end());
         std::string text;
         for (const GROUND_RULE& r : p.rules) {
-            for (uint32_t h : *r.head) text += std::to_string(h) + " ";
+            for (uint32_t h : *r.head) text += std::to_string(localOf(h)) + " ";
             text += ":-";
             if (r.body)
-                for (const GROUND_LITERAL& l : r.body->literals) text += (l.negated ? " not " : " ") + std::to_string(l.id);
+                for (const GROUND_LITERAL& l : r.body->literals)
+                    text += (l.negated ? " not " : " ") + std::to_string(localOf(l.id));
             text += ". ";
         }
         for (const GROUND_CONSTRAINT& c : p.constraints) {
             text += ":-";
-            for (const GROUND_LITERAL& l : c.body.literals) text += (l.negated ? " not " : " ") + std::to_string(l.id);
+            for (const GROUND_LITERAL& l : c.body.literals)
+                text += (l.negated ? " not " : " ") + std::to_string(localOf(l.id));
             text += ". ";
         }
         EXPECT_EQ(found, expected) << "program " << round << (negativePtLiterals ? " --negpts " : " --pospts ")
