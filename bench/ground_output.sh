@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Times the ground output on one million rules and reports the peak memory:
 #  1. the output builder alone (output_bench, rules handed over directly);
-#  2. zeb end to end on a generated ground program of the same shape
-#     (reading, propositional grounding, output).
+#  2. zeb end to end on a generated ground program of n rules
+#     (p(i) :- not q(i). and q(i) v s(i) :- not p(i).) and n/10 weak
+#     constraints: reading, propositional grounding, output.
 # Usage: bench/ground_output.sh [rules]   (builds a Release tree in build-bench)
 set -e
 cd "$(dirname "$0")/.."
@@ -21,7 +22,7 @@ measure() {  # label command...
 measure "builder alone, $n rules" build-bench/tests/output_bench "$n"
 
 awk -v n="$n" 'BEGIN {
-  for (i = 0; i < n; i++) printf "p%d :- q%d, not r%d.\n", i, i, i + 1;
-  for (i = 0; i < n; i += 10) printf ":~ p%d. [2:1]\n", i;
+  for (i = 0; i < n / 2; i++) printf "p(%d) :- not q(%d).\nq(%d) v s(%d) :- not p(%d).\n", i, i, i, i, i;
+  for (i = 0; i < n; i += 10) printf ":~ p(%d). [2:1]\n", i;
 }' > "$work/program.dl"
 measure "zeb end to end, $n rules" build-bench/zeb "$work/program.dl"
