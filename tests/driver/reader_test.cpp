@@ -146,6 +146,8 @@ TEST(Reader, ImportsOfOneDatabaseStayTogetherNewestFirst) {
 
 TEST(Reader, GeneratedTextAcceptsDollarNamesAndReportsInternally) {
     clearProgram();
+    readText("pa0.");  // a file read before: its scan buffer must not leak
+    clearProgram();
     std::ostringstream text;
     text << "$pa(1). X$b(Y) :- $pa(Y).";
     EXPECT_TRUE(parseString(text));
