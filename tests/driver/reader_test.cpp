@@ -87,6 +87,15 @@ INSTANTIATE_TEST_SUITE_P(
         StoreCase{"tk(X) :- tj(X, Y, Z), #int(4), #rand(Y), #succ(Y, Z).",
                   "{}\ntk(_0) :- tj(_0,_1,_2), #int(0,4,4), #rand(0,2147483647,_1), #succ(_1,_2).\n"}));
 
+// How the scanner cuts text: keywords need no delimiter, words are tokens
+// only when they stand alone, comments end before their newline.
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, ReaderStores,
+    ::testing::Values(StoreCase{"#constkx = 3. ka(kx).", "{ka(3) }\n"},
+                      StoreCase{"nota(vx, V) <- nonx(V), kb(v), not kc, non kd, V <> 1, V != 2.",
+                                "{}\nnota(vx,_0) :- nonx(_0), kb(v), !=(_0,1), !=(_0,2), not kc, not kd.\n"},
+                      StoreCase{"ke(1). % a comment\r\nke(2). %", "{ke(1) ke(2) }\n"}));
+
 struct ErrorCase {
     const char* text;
     const char* messages;
