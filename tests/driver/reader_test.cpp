@@ -137,6 +137,14 @@ TEST(Reader, SecondQueryReplacesTheFirst) {
     EXPECT_TRUE(groundOutputEndsWithMinusSix);
 }
 
+// Arithmetic in the ignored term list of a weight joins no conjunction.
+TEST(Reader, IgnoredWeightTermsLeaveNoLiterals) {
+    clearProgram();
+    testing::ReadResult r = readText(":~ wa(X). [1@2, X + 1, f(X * 2)]");
+    EXPECT_EQ(r.err, "WARNING: term list is ignored in weak constraints.\n");
+    EXPECT_EQ(listing(), "{}\n:~ wa(_0). [1:2]\n");
+}
+
 TEST(Reader, ImportsOfOneDatabaseStayTogetherNewestFirst) {
     clearProgram();
     importStatements.clear();
