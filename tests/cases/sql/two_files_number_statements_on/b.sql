@@ -1,0 +1,2 @@
+DATALOGSCHEMA s(a);
+SELECT a FROM s;

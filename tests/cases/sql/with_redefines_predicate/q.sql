@@ -1,0 +1,2 @@
+DATALOGSCHEMA r(a, b);
+WITH p(b) AS (SELECT b FROM r) SELECT b FROM p;
