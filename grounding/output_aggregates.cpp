@@ -1,10 +1,12 @@
 // The encoding of aggregate body literals in the ground output.
 #include "grounding/output_builder.h"
 
+#include "driver/errors.h"
+
 namespace zeb {
 
-// Aggregate literals get no encoding yet: the body receives nothing for
-// them and no record is stored.
-void PrinterOutputBuilder::addAggregateLiteral(bool, const ATOM&) {}
+// Aggregate literals have no encoding in the output yet. Leaving one out of
+// a body would make the rule unconditional, so the run stops instead.
+void PrinterOutputBuilder::addAggregateLiteral(bool, const ATOM&) { internalError("aggregate output"); }
 
 }  // namespace zeb

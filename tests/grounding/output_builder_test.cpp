@@ -96,6 +96,18 @@ TEST_F(OutputBuilderTest, InternNameAndFalse) {
     EXPECT_EQ(builder.internName("#false"), std::make_pair(2, true)) << "number 0 is not found by name";
 }
 
+// Numbers stay dense and every name stays findable while the index grows.
+TEST_F(OutputBuilderTest, NamesSurviveIndexGrowth) {
+    builder.beginOutput();
+    const int32_t count = 50000;
+    for (int32_t i = 1; i <= count; ++i) ASSERT_EQ(builder.internName("n" + std::to_string(i)).first, i);
+    for (int32_t i = count; i >= 1; i -= 7) {
+        EXPECT_EQ(builder.internName("n" + std::to_string(i)), std::make_pair(i, false));
+        EXPECT_EQ(builder.nameOf(i), "n" + std::to_string(i));
+    }
+    EXPECT_EQ(builder.nameCount(), static_cast<size_t>(count) + 1);
+}
+
 // A bodiless rule's head joins list 2 after the facts, as often as stored;
 // a hidden fact has no name line but is listed.
 TEST_F(OutputBuilderTest, TrueListKeepsDuplicatesAndHiddenFacts) {
