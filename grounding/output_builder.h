@@ -134,9 +134,8 @@ public:
     // Stores an aggregate record and marks its atom (status 2) and its
     // element atoms (status 1) for the names table.
     void addAggregateRecord(OutputAggregate record);
-    // The numbers of "#aggregate_id_<n>F"-style atoms and of element atoms
-    // are interned through internName; the encoding of an aggregate body
-    // literal lives in output_aggregates.cpp.
+    // Adds the encoding of an aggregate body literal (records, rules and
+    // body literals over hidden threshold atoms); see output_aggregates.cpp.
     void addAggregateLiteral(bool negated, const ATOM& atom);
 
     // Writes the names table (form "-2", or "-5" once an aggregate record
