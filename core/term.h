@@ -128,6 +128,8 @@ public:
     int32_t kind(uint64_t index) const { return kinds_[index]; }
     void setKind(uint64_t index, int32_t kind) { kinds_[index] = kind; }
     uint32_t arity(uint64_t index) const { return arities_[index]; }
+    // The object rewriting gives predicates an extra first argument.
+    void setArity(uint64_t index, uint32_t arity) { arities_[index] = arity; }
     bool isInternal(uint64_t index) const { return internal_[index]; }
     uint64_t size() const { return names_.size(); }
     // Predicate indices in the byte order of their names.
