@@ -104,7 +104,8 @@ void addReiterObservationRules(std::vector<RULE>& rules, const std::vector<OBSER
     const TERM copy = var(COPY_VARIABLE);
     for (const OBSERVATION& o : obs) {
         if (o.negated)
-            rules.push_back(rule(makeIdbAtom("_notobs", {copy}), {positive(hyp(copy)), positive(copyAtom(o.atom, copy))}));
+            rules.push_back(
+                rule(makeIdbAtom("_notobs", {copy}), {positive(hyp(copy)), positive(copyAtom(o.atom, copy))}));
         else
             rules.push_back(rule(copyAtom(o.atom, copy), {positive(hyp(copy))}));
     }
@@ -162,7 +163,8 @@ void addSubsetMinimalityCheck(std::vector<RULE>& rules, size_t theoryRules, cons
         rules.push_back(fact(makeIdbAtom("_succ", {hypothesisNumber(i - 1), hypothesisNumber(i)})));
     }
     for (size_t j = 1; j <= hyps.size(); ++j)
-        rules.push_back(rule(copyAtom(hyps[j - 1].atom, v27), {positive(makeIdbAtom("_sol1", {hypothesisNumber(j), v27}))}));
+        rules.push_back(
+            rule(copyAtom(hyps[j - 1].atom, v27), {positive(makeIdbAtom("_sol1", {hypothesisNumber(j), v27}))}));
 }
 
 }  // namespace zeb

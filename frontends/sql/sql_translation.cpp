@@ -280,27 +280,43 @@ static TERM termOf(const SSC_Binding& b) {
     return b.isVariable ? TERM::variable(b.variable) : makeConstant(b.constant);
 }
 
-void translateSelectBlock(const std::string& head) {
-    std::vector<TERM> headArgs;
-    for (const SSC_Binding* b : selectBindings) headArgs.push_back(termOf(*b));
-    std::vector<ATOM> headAtoms;
-    const size_t headArity = headArgs.size();
-    headAtoms.emplace_back(predicateKey(head, headArity), std::move(headArgs), PRED_IDB);
+std::vector<ATOM> buildHeadAtom(const std::vector<SSC_Binding*>& bindings, const std::string& head) {
+    std::vector<TERM> args;
+    for (const SSC_Binding* b : bindings) args.push_back(termOf(*b));
+    const size_t arity = args.size();
+    std::vector<ATOM> atoms;
+    atoms.emplace_back(predicateKey(head, arity), std::move(args), PRED_IDB);
+    return atoms;
+}
 
-    CONJUNCTION body;
-    for (const auto& [correlation, attributes] : attributeBindings.correlations()) {
-        const std::string& relation = correlationRelations[correlation];
-        std::vector<TERM> args;
-        auto schema = relationSchemas.find(relation);
-        if (schema != relationSchemas.end())
-            for (const std::string& attribute : schema->second) {
-                auto bound = attributes.find(attribute);
-                args.push_back(bound != attributes.end() ? termOf(bound->second)
-                                                         : TERM::variable(variableCounter.freshNumber()));
-            }
-        const size_t arity = args.size();
-        body.add(LITERAL(ATOM(predicateKey(relation, arity), std::move(args), PRED_UNKNOWN), false));
+void buildBodyAtom(const std::string& correlation, CONJUNCTION& body) {
+    const std::string& relation = correlationRelations[correlation];
+    const SSC_BindingMap::Attributes& bound = attributeBindings.correlations().at(correlation);
+    std::vector<TERM> args;
+    auto schema = relationSchemas.find(relation);
+    if (schema != relationSchemas.end())
+        for (const std::string& attribute : schema->second) {
+            auto b = bound.find(attribute);
+            args.push_back(b != bound.end() ? termOf(b->second) : TERM::variable(variableCounter.freshNumber()));
+        }
+    const size_t arity = args.size();
+    body.add(LITERAL(ATOM(predicateKey(relation, arity), std::move(args), PRED_UNKNOWN), false));
+}
+
+void translateSelectBlock(const std::string& head) {
+    // A WITH item's blocks must deliver as many values as the item has
+    // columns: the readers of the item see exactly those columns.
+    auto columns = relationSchemas.find(head);
+    if (columns != relationSchemas.end() && !columns->second.empty() &&
+        columns->second.size() != selectBindings.size()) {
+        printStatementLine();
+        std::cerr << "Error: WITH item " << head << " has " << columns->second.size()
+                  << " columns, but its query selects " << selectBindings.size() << "." << std::endl;
+        fail(1);
     }
+    std::vector<ATOM> headAtoms = buildHeadAtom(selectBindings, head);
+    CONJUNCTION body;
+    for (const auto& entry : attributeBindings.correlations()) buildBodyAtom(entry.first, body);
     programRules.emplace_back(std::move(headAtoms), std::move(body));
 }
 

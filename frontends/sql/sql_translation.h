@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/atom.h"
 #include "frontends/sql/sql_tree.h"
 
 namespace zeb {
@@ -43,6 +44,10 @@ std::string resolveAttribute(const std::string& attribute);
 SSC_Binding* resolveScalar(const SSC_Tree& tree);
 void evaluateCondition(const SSC_Tree& tree);
 void translateSelectBlock(const std::string& headName);
+// The head atom over the select bindings; the body atom of one correlation,
+// appended to body (a fresh variable for each attribute without binding).
+std::vector<ATOM> buildHeadAtom(const std::vector<SSC_Binding*>& bindings, const std::string& headName);
+void buildBodyAtom(const std::string& correlation, CONJUNCTION& body);
 
 // Refusals of what the translation cannot express: message, exit status 4.
 [[noreturn]] void refuseUnsupported(const std::string& what);

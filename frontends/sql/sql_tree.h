@@ -39,7 +39,8 @@ public:
 // list "*" (whose attribute is empty).
 class SSC_RelSpec : public SSC_Node {
 public:
-    SSC_RelSpec(std::string c, std::string a) : SSC_Node(REL_SPEC), correlation(std::move(c)), attribute(std::move(a)) {}
+    SSC_RelSpec(std::string c, std::string a)
+        : SSC_Node(REL_SPEC), correlation(std::move(c)), attribute(std::move(a)) {}
     void resolveSelectItem() override;
 
     std::string correlation;

@@ -1,0 +1,3 @@
+DATALOGSCHEMA r(a, b);
+WITH t(x, y) AS (SELECT a FROM r)
+SELECT x, y FROM t;
