@@ -1,0 +1,118 @@
+// The search against clingo on a corpus of random head-cycle-free ground
+// programs: the committed results (written from clingo's answers by
+// tests/tools/make_search_corpus.py) must equal the generator's, and, where
+// clingo is installed, clingo must still give them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "driver/options.h"
+#include "tests/search/ground_text.h"
+
+namespace zeb {
+namespace {
+
+using namespace testing_ground;
+
+struct CorpusEntry {
+    std::string program;
+    std::vector<std::string> answers;
+};
+
+std::vector<CorpusEntry> readCorpus() {
+    std::string path = std::string(__FILE__);
+    path = path.substr(0, path.rfind('/')) + "/differential/corpus.txt";
+    std::ifstream in(path);
+    std::vector<CorpusEntry> corpus;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("program ", 0) == 0) corpus.push_back({line.substr(8), {}});
+        else if (line.rfind("answer ", 0) == 0) corpus.back().answers.push_back(line.substr(7));
+    }
+    return corpus;
+}
+
+TEST(SearchDifferential, GeneratorGivesTheCommittedAnswerSets) {
+    lookaheadHeuristic = false;
+    std::vector<CorpusEntry> corpus = readCorpus();
+    ASSERT_GE(corpus.size(), 100u);
+    for (const CorpusEntry& e : corpus) {
+        GroundProgram p = parse(e.program);
+        std::vector<std::string> found = p.levels ? optimalAnswerSets(p) : solve(p);
+        EXPECT_EQ(found, e.answers) << e.program;
+    }
+    lookaheadHeuristic = true;
+}
+
+// clingo's answers in the corpus's form, from its text output.
+std::vector<std::string> clingoAnswers(const std::string& program, uint32_t levels) {
+    std::string tagged;
+    int weak = 0;
+    for (char ch : program) {
+        if (ch == ']') tagged += ",w" + std::to_string(weak++);
+        tagged += ch;
+    }
+    std::vector<uint32_t> priorities;
+    for (size_t at = tagged.find('@'); at != std::string::npos; at = tagged.find('@', at + 1))
+        priorities.push_back(static_cast<uint32_t>(std::stoul(tagged.substr(at + 1))));
+    std::sort(priorities.begin(), priorities.end(), std::greater<>());
+    priorities.erase(std::unique(priorities.begin(), priorities.end()), priorities.end());
+
+    std::string file = ::testing::TempDir() + "search_differential.lp";
+    std::ofstream(file) << tagged << "\n";
+    FILE* pipe = popen(("clingo -n 0 --opt-mode=optN " + file + " 2>/dev/null").c_str(), "r");
+    std::string output;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    pclose(pipe);
+
+    std::vector<std::pair<std::vector<long>, std::string>> models;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("Answer:", 0) == 0) {
+            std::getline(lines, line);
+            std::istringstream atoms(line);
+            std::vector<std::string> names;
+            for (std::string a; atoms >> a;) names.push_back(a);
+            std::sort(names.begin(), names.end());
+            std::string text;
+            for (const std::string& n : names) text += (text.empty() ? "" : " ") + n;
+            models.push_back({{}, text});
+        } else if (line.rfind("Optimization:", 0) == 0) {
+            std::istringstream costs(line.substr(13));
+            for (long c; costs >> c;) models.back().first.push_back(c);
+        }
+    }
+    std::vector<long> best;
+    if (levels && !models.empty())
+        best = std::min_element(models.begin(), models.end())->first;
+    std::set<std::string> answers;
+    for (const auto& [costs, atoms] : models) {
+        if (levels && costs != best) continue;
+        std::string line = "{" + atoms;
+        if (levels) {
+            std::map<uint32_t, long> byLevel;
+            for (size_t i = 0; i < priorities.size() && i < costs.size(); ++i) byLevel[priorities[i]] = costs[i];
+            line += " @";
+            for (uint32_t l = 1; l <= levels; ++l) line += " " + std::to_string(1000 * byLevel[l]);
+        }
+        answers.insert(line + "}");
+    }
+    return {answers.begin(), answers.end()};
+}
+
+TEST(SearchDifferential, ClingoStillGivesTheCommittedAnswerSets) {
+    if (std::system("clingo --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "clingo is not installed";
+    for (const CorpusEntry& e : readCorpus()) {
+        GroundProgram p = parse(e.program);
+        EXPECT_EQ(clingoAnswers(e.program, p.levels), e.answers) << e.program;
+    }
+}
+
+}  // namespace
+}  // namespace zeb

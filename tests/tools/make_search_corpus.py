@@ -1,0 +1,141 @@
+#!/usr/bin/env python3
+"""Writes the corpus of the search's differential test: random small
+head-cycle-free ground programs (disjunction, negation, constraints, weak
+constraints) with the answer sets that clingo computes for them, or, for
+programs with weak constraints, the optimal answer sets with their costs.
+
+usage: make_search_corpus.py OUT [COUNT] [SEED]"""
+import json
+import random
+import subprocess
+import sys
+
+
+def hcf(rules, atoms):
+    # Components of the positive body-to-head graph; no two head atoms of
+    # one rule may share one.
+    edges = {a: set() for a in atoms}
+    for head, pos, _ in rules:
+        for b in pos:
+            edges[b].update(head)
+    index, low, stack, on, comp, counter = {}, {}, [], set(), {}, [0]
+
+    def visit(v):
+        index[v] = low[v] = counter[0]
+        counter[0] += 1
+        stack.append(v)
+        on.add(v)
+        for w in edges[v]:
+            if w not in index:
+                visit(w)
+                low[v] = min(low[v], low[w])
+            elif w in on:
+                low[v] = min(low[v], index[w])
+        if low[v] == index[v]:
+            while True:
+                w = stack.pop()
+                on.discard(w)
+                comp[w] = v
+                if w == v:
+                    break
+
+    for a in atoms:
+        if a not in index:
+            visit(a)
+    for head, _, _ in rules:
+        hs = sorted(set(head))
+        for i in range(len(hs)):
+            for j in range(i + 1, len(hs)):
+                if comp[hs[i]] == comp[hs[j]]:
+                    return False
+    return True
+
+
+def body_text(pos, neg):
+    return ", ".join(pos + ["not " + n for n in neg])
+
+
+def random_program(rng):
+    atoms = ["a%d" % i for i in range(rng.randint(3, 7))]
+    while True:
+        rules = []
+        for _ in range(rng.randint(2, 8)):
+            head = rng.sample(atoms, rng.choice([1, 1, 1, 2, 2, 3]))
+            pos = [rng.choice(atoms) for _ in range(rng.randint(0, 2))]
+            neg = [rng.choice(atoms) for _ in range(rng.randint(0, 2))]
+            rules.append((head, sorted(set(pos)), sorted(set(neg))))
+        if hcf(rules, atoms):
+            break
+    text = []
+    for head, pos, neg in rules:
+        body = body_text(pos, neg)
+        text.append(" | ".join(head) + (" :- " + body if body else "") + ".")
+    for _ in range(rng.randint(0, 2)):
+        pos = [rng.choice(atoms) for _ in range(rng.randint(0, 2))]
+        neg = [rng.choice(atoms) for _ in range(rng.randint(0, 1))]
+        if pos or neg:
+            text.append(":- " + body_text(sorted(set(pos)), sorted(set(neg))) + ".")
+    levels = 0
+    if rng.random() < 0.5:
+        for _ in range(rng.randint(1, 3)):
+            pos = [rng.choice(atoms) for _ in range(rng.randint(1, 2))]
+            neg = [rng.choice(atoms) for _ in range(rng.randint(0, 1))]
+            level = rng.randint(1, 2)
+            levels = max(levels, level)
+            text.append(":~ %s. [%d@%d]" % (body_text(sorted(set(pos)), sorted(set(neg))), rng.randint(1, 4), level))
+    # Every atom is shown, also those clingo would drop as never derivable.
+    text.append("#show.")
+    text.extend("#show %s : %s." % (a, a) for a in atoms)
+    return " ".join(text), levels
+
+
+def solve(program, levels):
+    # Every weak constraint counts on its own: a term of its own keeps
+    # clingo from merging equal weight tuples.
+    parts = program.split("]")
+    tagged = "".join(part + (",w%d]" % i if i + 1 < len(parts) else "") for i, part in enumerate(parts))
+    run = subprocess.run(["clingo", "-n", "0", "--outf=2", "--opt-mode=optN", "-"], input=tagged,
+                         capture_output=True, text=True)
+    result = json.loads(run.stdout)
+    witnesses = result["Call"][-1].get("Witnesses", []) if result.get("Call") else []
+    lines = []
+    for w in witnesses:
+        atoms = sorted(w.get("Value", []))
+        line = "{" + " ".join(atoms)
+        if levels:
+            costs = w.get("Costs", [])
+            # clingo lists the costs from the highest priority down; levels
+            # that no weak constraint uses are missing.
+            by_level = {}
+            prios = sorted({int(p) for p in program_priorities(program)}, reverse=True)
+            for prio, cost in zip(prios, costs):
+                by_level[prio] = cost
+            line += " @" + "".join(" %d" % (1000 * by_level.get(l, 0)) for l in range(1, levels + 1))
+        lines.append((tuple(w.get("Costs", [])), line + "}"))
+    if levels and lines:
+        best = min(c for c, _ in lines)
+        lines = [(c, l) for c, l in lines if c == best]
+    return sorted(set(l for _, l in lines))
+
+
+def program_priorities(program):
+    return [part.split("@")[1].split("]")[0] for part in program.split("[")[1:]]
+
+
+def main():
+    out = sys.argv[1]
+    count = int(sys.argv[2]) if len(sys.argv) > 2 else 150
+    rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 2026)
+    with open(out, "w") as f:
+        f.write("# Random head-cycle-free ground programs and clingo's answer sets (optimal ones with costs\n"
+                "# in thousandths, level 1 first). Written by tests/tools/make_search_corpus.py.\n")
+        for _ in range(count):
+            program, levels = random_program(rng)
+            f.write("program " + program + "\n")
+            for line in solve(program, levels):
+                f.write("answer " + line + "\n")
+            f.write("end\n")
+
+
+if __name__ == "__main__":
+    main()
