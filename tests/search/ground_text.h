@@ -101,7 +101,7 @@ inline GroundProgram parse(const std::string& text) {
         if (dot == std::string::npos) break;
         std::string stmt = trim(text.substr(i, dot - i));
         i = dot + 1;
-        if (stmt.empty() || stmt[0] == '%' || stmt[0] == '#') continue;  // comments and #show
+        if (stmt.empty() || stmt[0] == '%' || stmt.rfind("#show", 0) == 0) continue;
         if (stmt.rfind(":~", 0) == 0) {
             size_t open = text.find('[', i), close = text.find(']', i);
             std::string wl = text.substr(open + 1, close - open - 1);
