@@ -289,7 +289,7 @@ TEST(Differential, RandomProgramsHaveTheAnswerSetsOfAnotherSystem) {
     if (!installed("clasp") || !installed("clingo")) GTEST_SKIP() << "clasp or clingo is not installed";
     std::string zeb = zebBinary();
     if (access(zeb.c_str(), X_OK) != 0) GTEST_SKIP() << "no zeb binary at " << zeb;
-    const char* settings[] = {"", "-OGo0", "-OGo1", "-OGs-"};
+    const char* settings[] = {"", "-OGo0", "-OGo1", "-OGs-", "-ORp-", "-OS"};
     char dir[] = "/tmp/zeb_programs_XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     std::string core = std::string(dir) + "/p.dl", theirs = std::string(dir) + "/p.lp";
