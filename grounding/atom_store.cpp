@@ -75,7 +75,7 @@ void PredicateStore::growTable() {
     for (uint32_t s = 0; s < count_; ++s) {
         size_t i = hashes_[s] & mask;
         while (table_[i] != 0) i = (i + 1) & mask;
-        table_[i] = s + 1;
+        table_[i] = (static_cast<uint64_t>(hashes_[s]) << 32) | (s + 1);
     }
 }
 
@@ -84,8 +84,10 @@ uint32_t PredicateStore::find(const TERM* tuple) const {
     uint32_t h = static_cast<uint32_t>(hashTuple(tuple));
     size_t mask = table_.size() - 1;
     for (size_t i = h & mask; table_[i] != 0; i = (i + 1) & mask) {
-        uint32_t s = table_[i] - 1;
-        if (hashes_[s] == h && equalTuple(s, tuple)) return s;
+        uint64_t e = table_[i];
+        if (static_cast<uint32_t>(e >> 32) != h) continue;
+        uint32_t s = static_cast<uint32_t>(e) - 1;
+        if (equalTuple(s, tuple)) return s;
     }
     return NO_SLOT;
 }
@@ -96,15 +98,25 @@ uint32_t PredicateStore::findOrAdd(const TERM* tuple) {
     size_t mask = table_.size() - 1;
     size_t i = h & mask;
     for (; table_[i] != 0; i = (i + 1) & mask) {
-        uint32_t s = table_[i] - 1;
-        if (hashes_[s] == h && equalTuple(s, tuple)) return s;
+        uint64_t e = table_[i];
+        if (static_cast<uint32_t>(e >> 32) != h) continue;
+        uint32_t s = static_cast<uint32_t>(e) - 1;
+        if (equalTuple(s, tuple)) return s;
     }
     uint32_t s = count_++;
     args_.insert(args_.end(), tuple, tuple + arity_);
     state_.push_back(0);
     hashes_.push_back(h);
-    table_[i] = s + 1;
+    table_[i] = (static_cast<uint64_t>(h) << 32) | (s + 1);
     return s;
+}
+
+void PredicateStore::releaseLookups() {
+    std::vector<uint64_t>().swap(table_);
+    std::vector<uint32_t>().swap(hashes_);
+    iIndex_.clear();
+    deltaIndex_.clear();
+    std::vector<int32_t>().swap(outputNumbers_);
 }
 
 void PredicateStore::commitToI(uint32_t s, TRUTH t) {

@@ -101,6 +101,10 @@ public:
     size_t distinctInI(uint32_t position) { return iIndex(position).distinctKeys(); }
     size_t distinctInDelta(uint32_t position) { return delta_.empty() ? 0 : deltaIndex(position).distinctKeys(); }
 
+    // Frees the lookup structures (table and indices); the atoms and their
+    // truth stay readable.
+    void releaseLookups();
+
     // Per-slot cache of the output builder's number of the atom's name;
     // -1 while unknown.
     int32_t outputNumber(uint32_t s) const { return s < outputNumbers_.size() ? outputNumbers_[s] : -1; }
@@ -119,7 +123,9 @@ private:
     std::vector<TERM> args_;
     std::vector<uint8_t> state_;    // bits 0-1 I, 2-3 Delta, 4-5 NF, 6 interned
     std::vector<uint32_t> hashes_;  // low bits of each slot's hash
-    std::vector<uint32_t> table_;   // open addressing: slot + 1, 0 empty
+    // Open addressing: (hash << 32) | (slot + 1); 0 is empty. The hash in
+    // the entry spares a visit to the slot for most mismatches.
+    std::vector<uint64_t> table_;
     std::vector<uint32_t> iSlots_, delta_, nf_;
     std::vector<std::unique_ptr<ArgumentIndex>> iIndex_;
     std::vector<std::unique_ptr<ArgumentIndex>> deltaIndex_;
@@ -132,6 +138,9 @@ public:
     PredicateStore& of(uint32_t predicate);
     PredicateStore* find(uint32_t predicate) const {
         return predicate < stores_.size() ? stores_[predicate].get() : nullptr;
+    }
+    void release(uint32_t predicate) {
+        if (predicate < stores_.size()) stores_[predicate].reset();
     }
     size_t predicateCount() const { return stores_.size(); }
     void clear() { stores_.clear(); }

@@ -103,7 +103,20 @@ void INSTANTIATOR::emitRuleInstance(const RULE& rule, uint32_t component) {
     (void)component;
     const std::vector<ATOM>& head = *rule.head;
     if (headExceedsLimits(head)) return;
-    if (headAlreadyTrue(head)) return;
+    // A single head atom is looked up once: its slot serves the test and
+    // the insertion into NF.
+    PredicateStore* single = nullptr;
+    uint32_t singleSlot = NO_SLOT;
+    if (head.size() == 1) {
+        single = &store_.of(head[0].predicate);
+        groundTuple(head[0], scratch_);
+        singleSlot = single->findOrAdd(scratch_.data());
+        if (single->inI(singleSlot) == TRUE_ATOM || single->inDelta(singleSlot) == TRUE_ATOM ||
+            single->inNF(singleSlot) == TRUE_ATOM)
+            return;
+    } else if (headAlreadyTrue(head)) {
+        return;
+    }
     uint32_t number = builder_.beginRule();
     if (rule.body) buildGroundBody(*rule.body, true);
     auto noteNF = [&](uint32_t p) {
@@ -117,8 +130,11 @@ void INSTANTIATOR::emitRuleInstance(const RULE& rule, uint32_t component) {
     if (builder_.hasBody() || head.size() >= 2) {
         for (const ATOM& a : head) {
             PredicateStore& store = store_.of(a.predicate);
-            groundTuple(a, scratch_);
-            uint32_t s = store.findOrAdd(scratch_.data());
+            uint32_t s = singleSlot;
+            if (!single) {
+                groundTuple(a, scratch_);
+                s = store.findOrAdd(scratch_.data());
+            }
             builder_.addHeadNumber(outputNumber(a.predicate, store, s));
             if (!store.interned(s)) {
                 store.markInterned(s);
@@ -136,9 +152,8 @@ void INSTANTIATOR::emitRuleInstance(const RULE& rule, uint32_t component) {
     }
     // A single head atom over a body that is entirely true: the atom is true.
     const ATOM& a = head[0];
-    PredicateStore& store = store_.of(a.predicate);
-    groundTuple(a, scratch_);
-    uint32_t s = store.findOrAdd(scratch_.data());
+    PredicateStore& store = *single;
+    uint32_t s = singleSlot;
     if (store.inNF(s) == UNDEFINED) {
         store.setNF(s, TRUE_ATOM);
     } else {

@@ -214,16 +214,44 @@ ATOM INSTANTIATOR::atomOf(uint32_t predicate, const PredicateStore& store, uint3
     return ATOM(predicate, std::vector<TERM>(a, a + store.arity()));
 }
 
+// Hands the atoms of I over to the shared interpretation. Each predicate's
+// atoms are sorted in ATOM order first, so that every set is built by
+// appending at its end; the store of a predicate is freed as soon as it is
+// handed over.
 void INSTANTIATOR::materializeInterpretation() {
+    for (uint32_t p = 0; p < store_.predicateCount(); ++p)
+        if (PredicateStore* store = store_.find(p)) store->releaseLookups();
+    std::vector<uint32_t> slots;
     for (uint32_t p = 0; p < store_.predicateCount(); ++p) {
         PredicateStore* store = store_.find(p);
-        if (!store || PREDICATE_TABLE.kind(p) == PRED_EDB) continue;
-        for (uint32_t s : store->iSlots()) {
-            if (store->inI(s) == TRUE_ATOM)
-                globalInterpretation.truePart.insert(atomOf(p, *store, s));
-            else
-                globalInterpretation.undefinedPart.insert(atomOf(p, *store, s));
+        if (!store || PREDICATE_TABLE.kind(p) == PRED_EDB || store->iSlots().empty()) {
+            store_.release(p);
+            continue;
         }
+        slots = store->iSlots();
+        uint32_t arity = store->arity();
+        std::sort(slots.begin(), slots.end(), [&](uint32_t a, uint32_t b) {
+            const TERM* x = store->args(a);
+            const TERM* y = store->args(b);
+            for (uint32_t i = 0; i < arity; ++i) {
+                int c = TERM::compare(x[i], y[i]);
+                if (c != 0) return c < 0;
+            }
+            return false;
+        });
+        // Make sure both parts have a set for p, then append in order.
+        ATOM first = atomOf(p, *store, slots[0]);
+        globalInterpretation.truePart.insert(first);
+        globalInterpretation.undefinedPart.insert(first);
+        ATOM_SET& trueSet = *globalInterpretation.truePart.mutableSetOf(p);
+        ATOM_SET& undefinedSet = *globalInterpretation.undefinedPart.mutableSetOf(p);
+        trueSet.erase(first);
+        undefinedSet.erase(first);
+        for (uint32_t s : slots) {
+            ATOM_SET& set = store->inI(s) == TRUE_ATOM ? trueSet : undefinedSet;
+            set.emplace_hint(set.end(), atomOf(p, *store, s));
+        }
+        store_.release(p);
     }
 }
 
