@@ -4,6 +4,7 @@
 
 #include "frontend_fixture.h"
 #include "frontends/sql/sql.h"
+#include "frontends/sql/sql_tree.h"
 
 namespace zeb {
 namespace {
@@ -90,6 +91,29 @@ TEST_F(Sql, ParsingStopsAtASyntaxErrorAndTheNextFileIsReadFromItsStart) {
     read("DATALOGSCHEMA t2(b);\nSELECT b FROM t2;");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "in: line 2: syntax error.\n");
     EXPECT_EQ(relativeHeads(rulesText()), "sqlA0(X0) :- t2(X0).");
+}
+
+// The grammar gives no constants to the bindings, but the merge keeps them:
+// a constant replaces every binding of the variable it meets, and two
+// different constants end the run.
+TEST(SqlBindings, MergeWithConstants) {
+    SSC_BindingMap map;
+    map.bind("a", "p", SSC_Binding::ofVariable(0));
+    map.bind("b", "q", SSC_Binding::ofVariable(1));
+    map.merge(*map.find("a", "p"), *map.find("b", "q"));
+    EXPECT_EQ(map.find("a", "p")->variable, 1u);
+    map.bind("c", "r", SSC_Binding{0, "k", false});
+    map.merge(*map.find("a", "p"), *map.find("c", "r"));
+    for (const char* c : {"a", "b"}) {
+        const SSC_Binding* b = map.find(c, c[0] == 'a' ? "p" : "q");
+        EXPECT_FALSE(b->isVariable);
+        EXPECT_EQ(b->constant, "k");
+    }
+    map.bind("d", "s", SSC_Binding{0, "other", false});
+    currentLine = 4;
+    EXPECT_EXIT(map.merge(*map.find("a", "p"), *map.find("d", "s")), ::testing::ExitedWithCode(3),
+                "^In statement ending at line 4:\nError: One condition will always be false.\n"
+                "         The query will always be empty.\nError: Cannot handle this yet.\n$");
 }
 
 }  // namespace
