@@ -11,6 +11,7 @@
 #include "analysis/objects.h"
 #include "analysis/projection.h"
 #include "analysis/subsumption.h"
+#include "core/cost_vector.h"
 #include "core/print.h"
 #include "core/store.h"
 #include "driver/errors.h"
@@ -384,21 +385,17 @@ static void printGroundListings() {
 }
 
 bool costBoundExceeded(const std::vector<GROUND_WEAK_CONSTRAINT>& fixed, uint32_t levels) {
-    // Bounds in thousandths and cost sums in 64 bits: neither can wrap.
-    std::vector<uint64_t> bound(levels, UINT64_MAX);
+    // Bounds in thousandths and cost sums are 64-bit: neither can wrap.
+    COST_VECTOR bound(levels, COST_UNLIMITED);
     for (uint32_t j = 0; j < costBound.size() && j < levels; ++j)
         if (costBound[j] != NO_COST_BOUND) bound[j] = static_cast<uint64_t>(costBound[j]) * WEIGHT_SCALE;
-    std::vector<uint64_t> cost(levels, 0);
+    COST_VECTOR cost(levels, 0);
     for (const GROUND_WEAK_CONSTRAINT& w : fixed) {
         if (!w.weight.isInteger() || !w.level.isInteger()) continue;
-        const int64_t level = w.level.integerValue();
-        if (level < 1 || level > static_cast<int64_t>(levels) || w.weight.integerValue() < 0) continue;
-        cost[level - 1] += static_cast<uint64_t>(w.weight.integerValue());
-        for (uint32_t i = levels; i-- > 0;) {
-            if (cost[i] == bound[i]) continue;
-            if (cost[i] > bound[i]) return true;
-            break;
-        }
+        const int32_t level = w.level.integerValue();
+        if (level < 1 || static_cast<uint32_t>(level) > levels) continue;
+        cost.add(static_cast<uint32_t>(level), w.weight.integerValue());
+        if (cost.greater(bound)) return true;
     }
     return false;
 }
