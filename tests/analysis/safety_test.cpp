@@ -1,6 +1,8 @@
 // Safety: which bodies bind every variable they need.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "analysis/safety.h"
 #include "builtins/aggregate_function.h"
 #include "tests/driver/reader_fixture.h"
@@ -12,7 +14,11 @@ struct SafetyCase {
     const char* body;
     bool safe;
 };
-void PrintTo(const SafetyCase& c, std::ostream* os) { *os << c.body; }
+void PrintTo(const SafetyCase& c, std::ostream* os) {
+    for (const char* p = c.body; *p; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p))) *os << *p;
+    *os << "_" << std::hash<std::string>()(c.body) % 10000;
+}
 
 class BodySafety : public ::testing::TestWithParam<SafetyCase> {};
 

@@ -1,6 +1,9 @@
 // The core-language reader: what a text stores, and what it reports.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <regex>
+
 #include "driver/grammar/import_export.h"
 #include "tests/driver/reader_fixture.h"
 
@@ -15,8 +18,14 @@ struct StoreCase {
     const char* text;
     const char* stored;
 };
-// Test names show the case's position only.
-void PrintTo(const StoreCase&, std::ostream* os) { *os << "case"; }
+// Test names show the text, reduced to letters and digits.
+std::string label(const char* text) {
+    std::string out;
+    for (const char* c = text; *c && out.size() < 60; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c))) out += *c;
+    return out + "_" + std::to_string(std::hash<std::string>()(text) % 10000);
+}
+void PrintTo(const StoreCase& c, std::ostream* os) { *os << label(c.text); }
 
 class ReaderStores : public ::testing::TestWithParam<StoreCase> {};
 
@@ -60,6 +69,46 @@ INSTANTIATE_TEST_SUITE_P(
         StoreCase{"ff(X+Y*2) :- fg(X), fg(Y).", "{}\nff(_3) :- fg(_0), fg(_1), *(_1,2,_2), +(_0,_2,_3).\n"},
         StoreCase{"ff(Z) :- fg(X), Z = X * 2.", "{}\nff(_0) :- fg(_1), *(_1,2,_0).\n"}));
 
+// Arithmetic joins the conjunction it is written in: head arithmetic the
+// rule body, arithmetic in an aggregate or in a choice element with a
+// condition that conjunction, in a choice element without one the body.
+// Names of generated predicates are masked (they hold run-long counters and
+// predicate indices).
+class ScopedStores : public ::testing::TestWithParam<StoreCase> {};
+
+TEST_P(ScopedStores, ListingMatches) {
+    clearProgram();
+    testing::ReadResult r = readText(GetParam().text);
+    EXPECT_EQ(r.err, "");
+    std::string masked = std::regex_replace(listing(), std::regex("(aux#|#choice_)[^( ]*"), "$1");
+    EXPECT_EQ(masked, GetParam().stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ArithmeticScopes, ScopedStores,
+    ::testing::Values(
+        StoreCase{"sq(1). sr(1, 2). sp(X + 1) :- sq(X), #count{Z : sr(Z, W), W = Z + 1} > 0.",
+                  "{sq(1) sr(1,2) }\naux#(_2) :- sr(_2,_3), +(_2,1,_3).\n"
+                  "sp(_1) :- sq(_0), 1 <= #count{_2 : aux#(_2)} <= 2147483647, +(_0,1,_1).\n"},
+        StoreCase{"{ st(X + 1) : sq(X) } :- sq(1).", "{}\nst(_1) v #choice-out_st(_1) :- sq(1), sq(_0), +(_0,1,_1).\n"},
+        StoreCase{"{ su(X * 2) } :- sq(X).",
+                  "{}\n#choice_(_1) :- sq(_0), *(_0,2,_1).\nsu(_1) v #choice-out_su(_1) :- #choice_(_1).\n"}));
+
+// The literal order of an aggregate's defining rule follows predicate
+// indices, so only where the addition went is checked.
+TEST(Reader, ArithmeticInsideAnAggregateStaysThere) {
+    clearProgram();
+    testing::ReadResult r = readText("ss(Y) :- sq(Y), #count{Z : sr(Z, Y + 1)} > 0.");
+    EXPECT_EQ(r.err, "");
+    ASSERT_EQ(programRules.size(), 2u);
+    std::ostringstream aux, rule;
+    aux << programRules[0];
+    rule << programRules[1];
+    EXPECT_NE(aux.str().find("+(_0,1,_2)"), std::string::npos) << aux.str();
+    EXPECT_EQ(std::regex_replace(rule.str(), std::regex("aux#[^(]*"), "aux#"),
+              "ss(_0) :- sq(_0), 1 <= #count{_1 : aux#(_0,_1)} <= 2147483647.");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Equalities, ReaderStores,
     ::testing::Values(
@@ -100,7 +149,7 @@ struct ErrorCase {
     const char* text;
     const char* messages;
 };
-void PrintTo(const ErrorCase&, std::ostream* os) { *os << "case"; }
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << label(c.text); }
 
 class ReaderReports : public ::testing::TestWithParam<ErrorCase> {};
 
