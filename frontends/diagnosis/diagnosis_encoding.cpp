@@ -11,7 +11,7 @@
 #include "driver/errors.h"
 #include "driver/options.h"
 #include "frontends/diagnosis/diagnosis.h"
-#include "frontends/predicate_key.h"
+#include "frontends/frontend_predicates.h"
 
 namespace zeb {
 

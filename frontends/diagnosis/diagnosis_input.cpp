@@ -9,24 +9,13 @@
 #include "driver/errors.h"
 #include "driver/grammar/named_constants.h"
 #include "driver/options.h"
-#include "frontends/predicate_key.h"
+#include "frontends/frontend_predicates.h"
 
 namespace zeb {
 
 std::vector<HYPOTHESIS> hypotheses;
 std::vector<OBSERVATION> observations;
 bool isObservationFile = false;
-
-void makeIDB(const ATOM& atom) {
-    const int32_t kind = PREDICATE_TABLE.kind(atom.predicate);
-    if (kind == PRED_IDB) return;
-    PREDICATE_TABLE.setKind(atom.predicate, PRED_IDB);
-    if (kind == PRED_UNKNOWN) return;
-    ATOM_SET* facts = edbFacts.mutableSetOf(atom.predicate);
-    if (!facts) return;
-    for (const ATOM& fact : *facts) programRules.push_back(RULE::fromHead({fact}));
-    facts->clear();
-}
 
 namespace diagnosis_reader {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/atom.h"
+#include "frontends/frontend_predicates.h"
 
 namespace zeb {
 
@@ -21,10 +22,6 @@ extern std::vector<HYPOTHESIS> hypotheses;
 extern std::vector<OBSERVATION> observations;
 // Set for each file before it is parsed: whether its items are observations.
 extern bool isObservationFile;
-
-// Makes the atom's predicate IDB; facts already stored for a predicate that
-// was EDB become bodiless rules, in the order of its fact set.
-void makeIDB(const ATOM& atom);
 
 namespace diagnosis_reader {
 

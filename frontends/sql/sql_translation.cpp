@@ -13,7 +13,7 @@
 
 #include "core/store.h"
 #include "driver/errors.h"
-#include "frontends/predicate_key.h"
+#include "frontends/frontend_predicates.h"
 
 namespace zeb {
 
@@ -285,7 +285,10 @@ std::vector<ATOM> buildHeadAtom(const std::vector<SSC_Binding*>& bindings, const
     for (const SSC_Binding* b : bindings) args.push_back(termOf(*b));
     const size_t arity = args.size();
     std::vector<ATOM> atoms;
-    atoms.emplace_back(predicateKey(head, arity), std::move(args), PRED_IDB);
+    // A head over a predicate that the program files gave facts makes it
+    // derived, as a rule in a program file would.
+    atoms.emplace_back(predicateKey(head, arity), std::move(args), PRED_UNKNOWN);
+    makeIDB(atoms.back());
     return atoms;
 }
 

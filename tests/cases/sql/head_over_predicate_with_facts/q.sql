@@ -1,0 +1,2 @@
+DATALOGSCHEMA r(a);
+SELECT a FROM r;
