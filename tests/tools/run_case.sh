@@ -22,7 +22,7 @@ cd "$case_dir" || exit 2
 read -r -a words < args || true
 input=/dev/null
 [ -f stdin ] && input=stdin
-PATH="$bin_dir:$PATH" zeb "${words[@]}" < "$input" > "$work/out" 2> "$work/err"
+PATH="$bin_dir:$PATH" "$(basename "$zeb")" "${words[@]}" < "$input" > "$work/out" 2> "$work/err"
 status=$?
 
 if [ -f filter ]; then
