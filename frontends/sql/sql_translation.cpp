@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <iostream>
-#include <set>
 
 #include "core/store.h"
 #include "driver/errors.h"
