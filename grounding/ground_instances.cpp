@@ -165,14 +165,20 @@ void INSTANTIATOR::emitRuleInstance(const RULE& rule, uint32_t component) {
 }
 
 void INSTANTIATOR::buildGroundBody(const CONJUNCTION& body, bool withDelta) {
-    for (const LITERAL& l : body) {
+    for (size_t j = 0; j < body.size(); ++j) {
+        const LITERAL& l = body[j];
         uint32_t p = l.atom.predicate;
         int32_t kind = l.atom.kind();
         if (kind == PRED_AGGREGATE) internalError("aggregate grounding");
         if (kind != PRED_IDB && kind != PRED_QUERY) continue;
         PredicateStore& store = store_.of(p);
-        groundTuple(l.atom, scratch_);
-        uint32_t s = store.find(scratch_.data());
+        uint32_t s = matchedSlots_ ? (*matchedSlots_)[j] : NO_SLOT;
+        bool tupleReady = false;
+        if (s == NO_SLOT) {
+            groundTuple(l.atom, scratch_);
+            tupleReady = true;
+            s = store.find(scratch_.data());
+        }
         if (!l.negated) {
             if (s != NO_SLOT && (store.inI(s) == TRUE_ATOM || (withDelta && store.inDelta(s) == TRUE_ATOM))) continue;
         } else if (complete_[p]) {
@@ -180,7 +186,10 @@ void INSTANTIATOR::buildGroundBody(const CONJUNCTION& body, bool withDelta) {
             if (s == NO_SLOT) continue;
             if (store.inI(s) != UNDEFINED && !(withDelta && store.inDelta(s) == UNDEFINED)) continue;
         }
-        if (s == NO_SLOT) s = store.findOrAdd(scratch_.data());
+        if (s == NO_SLOT) {
+            if (!tupleReady) groundTuple(l.atom, scratch_);
+            s = store.findOrAdd(scratch_.data());
+        }
         int32_t n = outputNumber(p, store, s);
         builder_.addBodyLiteral(l.negated ? -n : n);
     }

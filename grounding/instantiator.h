@@ -120,12 +120,12 @@ private:
     void matchBody(ORDERED_BODY& body, int statementKind, bool exitRule, const void* statement,
                    uint32_t component, const std::vector<uint32_t>* headVars, int iteration);
     void startCursor(Cursor& c, const LITERAL& l, LITERAL_SOURCE source, bool recursive, int indexArgument);
-    bool matchPositive(const LITERAL& l, Cursor& c);
+    bool matchPositive(const LITERAL& l, Cursor& c, uint32_t& matched);
     bool unifyArgs(const std::vector<TERM>& pattern, const TERM* values);
     bool unifyTerm(const TERM& pattern, const TERM& value);
     bool unifyComplex(const COMPLEX_TERM& pattern, const TERM& value);
-    bool containsGroundInstance(const LITERAL& l, LITERAL_SOURCE source);
-    bool isCertainlyTrue(const LITERAL& l);
+    bool containsGroundInstance(const LITERAL& l, LITERAL_SOURCE source, uint32_t& slot);
+    bool isCertainlyTrue(const LITERAL& l, uint32_t& slot);
     int chooseIndexArgument(const LITERAL& l, uint32_t evalPos, const ORDERED_BODY& body, bool recursive);
     void unbindTo(size_t trailSize);
 
@@ -160,7 +160,10 @@ private:
     std::vector<uint32_t> deltaPredicates_;   // predicates with atoms in Delta
     std::vector<uint32_t> trail_;             // variables bound by the matcher
     std::vector<TERM> scratch_;
-    std::vector<Cursor> cursors_;
+    // While a body is matched: per written position, the store slot of the
+    // atom the literal was matched with (NO_SLOT when not known), so that
+    // the ground body need not look the atoms up again.
+    const std::vector<uint32_t>* matchedSlots_ = nullptr;
 };
 
 // Text of statements as the trace and the error reports show them.

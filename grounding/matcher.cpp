@@ -138,9 +138,9 @@ bool INSTANTIATOR::unifyArgs(const std::vector<TERM>& pattern, const TERM* value
     return true;
 }
 
-bool INSTANTIATOR::containsGroundInstance(const LITERAL& l, LITERAL_SOURCE source) {
+bool INSTANTIATOR::containsGroundInstance(const LITERAL& l, LITERAL_SOURCE source, uint32_t& s) {
     PredicateStore* store;
-    uint32_t s = slotOf(l.atom, store);
+    s = slotOf(l.atom, store);
     if (s == NO_SLOT) return false;
     if (l.atom.kind() == PRED_EDB) return store->inI(s) != ABSENT;
     switch (source) {
@@ -150,9 +150,9 @@ bool INSTANTIATOR::containsGroundInstance(const LITERAL& l, LITERAL_SOURCE sourc
     }
 }
 
-bool INSTANTIATOR::isCertainlyTrue(const LITERAL& l) {
+bool INSTANTIATOR::isCertainlyTrue(const LITERAL& l, uint32_t& s) {
     PredicateStore* store;
-    uint32_t s = slotOf(l.atom, store);
+    s = slotOf(l.atom, store);
     if (s == NO_SLOT) return false;
     return store->inI(s) == TRUE_ATOM || store->inDelta(s) == TRUE_ATOM;
 }
@@ -206,11 +206,11 @@ void INSTANTIATOR::startCursor(Cursor& c, const LITERAL& l, LITERAL_SOURCE sourc
     }
 }
 
-bool INSTANTIATOR::matchPositive(const LITERAL& l, Cursor& c) {
+bool INSTANTIATOR::matchPositive(const LITERAL& l, Cursor& c, uint32_t& matched) {
     if (c.groundCheck) {
         if (c.done) return false;
         c.done = true;
-        return containsGroundInstance(l, static_cast<LITERAL_SOURCE>(c.source));
+        return containsGroundInstance(l, static_cast<LITERAL_SOURCE>(c.source), matched);
     }
     if (!c.store) return false;
     const int indexArgument = c.indexArgument;
@@ -247,7 +247,10 @@ bool INSTANTIATOR::matchPositive(const LITERAL& l, Cursor& c) {
         }
         values = c.store->args(slot);
         size_t mark = trail_.size();
-        if (unifyArgs(l.atom.args, values)) return true;
+        if (unifyArgs(l.atom.args, values)) {
+            matched = slot;
+            return true;
+        }
         unbindTo(mark);
     }
 }
@@ -263,6 +266,9 @@ void INSTANTIATOR::matchBody(ORDERED_BODY& body, int statementKind, bool exitRul
     std::vector<int> indexArg(n, -1);
     std::vector<uint8_t> recursiveAt(n, 0);
     std::vector<const BUILTIN_TYPE*> builtinAt(n, nullptr);
+    std::vector<uint32_t> matchedSlots(n, NO_SLOT);  // by written position
+    const std::vector<uint32_t>* outerSlots = matchedSlots_;
+    matchedSlots_ = &matchedSlots;
     std::vector<uint8_t> retryAt(n, 1);  // whether the literal can give another value
     size_t trailBase = trail_.size();
 
@@ -363,9 +369,9 @@ void INSTANTIATOR::matchBody(ORDERED_BODY& body, int statementKind, bool exitRul
                 if (!ok) unbindTo(mark);
             }
         } else if (l.negated) {
-            ok = forward && !isCertainlyTrue(l);
+            ok = forward && !isCertainlyTrue(l, matchedSlots[body.writtenAt(pos)]);
         } else {
-            ok = matchPositive(l, cursors[pos]);
+            ok = matchPositive(l, cursors[pos], matchedSlots[body.writtenAt(pos)]);
         }
 
         if (ok) {
@@ -429,6 +435,7 @@ void INSTANTIATOR::matchBody(ORDERED_BODY& body, int statementKind, bool exitRul
         backtrackTo(target);
     }
     unbindTo(trailBase);
+    matchedSlots_ = outerSlots;
 }
 
 }  // namespace zeb
