@@ -214,6 +214,27 @@ ATOM INSTANTIATOR::atomOf(uint32_t predicate, const PredicateStore& store, uint3
     return ATOM(predicate, std::vector<TERM>(a, a + store.arity()));
 }
 
+// A key whose unsigned order is TERM::compare's order: the type first, then
+// an integer's value or the index of anything else.
+static uint64_t orderKey(const TERM& t) {
+    uint64_t low = t.isInteger() ? static_cast<uint64_t>(static_cast<uint32_t>(t.integer) ^ 0x80000000u)
+                                 : std::min<uint64_t>(t.value, (uint64_t{1} << 59) - 1);
+    return (static_cast<uint64_t>(t.type & 7) << 59) | low;
+}
+
+// Sorts slots in ATOM order: one stable sort of compact (key, slot) pairs per
+// argument, last argument first, so that no pass chases the argument tuples
+// at random.
+static void sortInAtomOrder(const PredicateStore& store, std::vector<uint32_t>& slots) {
+    std::vector<std::pair<uint64_t, uint32_t>> keyed(slots.size());
+    for (uint32_t i = store.arity(); i-- > 0;) {
+        for (size_t k = 0; k < slots.size(); ++k) keyed[k] = {orderKey(store.args(slots[k])[i]), slots[k]};
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t k = 0; k < slots.size(); ++k) slots[k] = keyed[k].second;
+    }
+}
+
 // Hands the atoms of I over to the shared interpretation. Each predicate's
 // atoms are sorted in ATOM order first, so that every set is built by
 // appending at its end; the store of a predicate is freed as soon as it is
@@ -229,16 +250,7 @@ void INSTANTIATOR::materializeInterpretation() {
             continue;
         }
         slots = store->iSlots();
-        uint32_t arity = store->arity();
-        std::sort(slots.begin(), slots.end(), [&](uint32_t a, uint32_t b) {
-            const TERM* x = store->args(a);
-            const TERM* y = store->args(b);
-            for (uint32_t i = 0; i < arity; ++i) {
-                int c = TERM::compare(x[i], y[i]);
-                if (c != 0) return c < 0;
-            }
-            return false;
-        });
+        sortInAtomOrder(*store, slots);
         // Make sure both parts have a set for p, then append in order.
         ATOM first = atomOf(p, *store, slots[0]);
         globalInterpretation.truePart.insert(first);
