@@ -3,6 +3,7 @@
 // tests/tools/make_search_corpus.py) must equal the generator's, and, where
 // clingo is installed, clingo must still give them.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -62,13 +63,15 @@ std::vector<std::string> clingoAnswers(const std::string& program, uint32_t leve
     std::sort(priorities.begin(), priorities.end(), std::greater<>());
     priorities.erase(std::unique(priorities.begin(), priorities.end()), priorities.end());
 
-    std::string file = ::testing::TempDir() + "search_differential.lp";
+    // One file per process: other test runs may share the temporary folder.
+    std::string file = ::testing::TempDir() + "search_differential_" + std::to_string(getpid()) + ".lp";
     std::ofstream(file) << tagged << "\n";
     FILE* pipe = popen(("clingo -n 0 --opt-mode=optN " + file + " 2>/dev/null").c_str(), "r");
     std::string output;
     char buffer[4096];
     while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
     pclose(pipe);
+    std::remove(file.c_str());
 
     std::vector<std::pair<std::vector<long>, std::string>> models;
     std::istringstream lines(output);
