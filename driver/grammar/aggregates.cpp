@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <climits>
 #include <map>
-#include <set>
 #include <string>
 
 #include "core/store.h"
@@ -123,7 +122,6 @@ size_t inputCount(const ATOM& a, const BUILTIN_TYPE& b) {
     return static_cast<size_t>(std::clamp<int64_t>(k, 0, static_cast<int64_t>(a.args.size())));
 }
 
-
 }  // namespace
 
 bool aggregateTermsOccurIn(const std::vector<TERM>& terms, const std::vector<LITERAL>& literals) {
@@ -186,9 +184,10 @@ struct AggregateCheck {
     bool rewriteWaiting();
 };
 
-// Finds a literal of the enclosing body that binds x for aggregate i: a
-// positive ordinary atom at once, else the first builtin that can compute
-// x, else the last assignment aggregate that assigns x.
+// Finds a literal of the enclosing body that binds x for aggregate i: the
+// first positive ordinary atom holding x, else the last assignment aggregate
+// that assigns x (aggregate i then waits for it), else the first builtin
+// that can compute x from inputs that are bound in turn.
 bool AggregateCheck::bindVariable(const TERM& x, CONJUNCTION& e, size_t i) {
     // A builtin chain that leads back to a term being looked for cannot bind it.
     if (std::find(resolving.begin(), resolving.end(), x) != resolving.end()) return false;
