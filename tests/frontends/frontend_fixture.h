@@ -49,6 +49,10 @@ struct FrontendTest : ::testing::Test {
     void TearDown() override {
         internalParserInvocation = true;
         variablePrefix = '_';
+        FRONTEND_MODE = 0;
+        DIAGNOSIS_MODE = 0;
+        parseErrorCount = 0;
+        currentInputPath.clear();
     }
 
     static std::string rulesText() {
