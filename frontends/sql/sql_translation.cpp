@@ -31,7 +31,7 @@ static const char* const HEAD_PREFIX = "sql2dl__intern";
 // Statement numbers run on over all files of a run, so that two files never
 // share a head predicate.
 static uint32_t nextStatementNumber = 0;
-static SSC_NameCounter variableCounter{"X", 0};
+SSC_NameCounter variableCounter{"X", 0};
 // Whether each correlation of the block was written as an alias.
 static std::map<std::string, bool> correlationAliased;
 

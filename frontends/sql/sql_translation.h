@@ -25,6 +25,9 @@ extern std::string firstQueryName;
 
 namespace sql_translation {
 
+// The rule variables of the current block: X0, X1, ...
+extern SSC_NameCounter variableCounter;
+
 // Start and end of a file: fresh tables, the first head name.
 void beginFile();
 void endFile();

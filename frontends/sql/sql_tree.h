@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -95,6 +96,9 @@ public:
     // Every binding of variable n becomes a copy of binding.
     void replaceVariable(uint32_t n, const SSC_Binding& binding);
     void clear() { map_.clear(); }
+    // The binding of the pair: a variable as "X" and its number, a constant
+    // as its text; an unbound pair uses up the next fresh variable name.
+    void printBinding(std::ostream& os, const std::string& correlation, const std::string& attribute);
     const std::map<std::string, Attributes>& correlations() const { return map_; }
 
 private:

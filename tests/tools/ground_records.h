@@ -1,0 +1,181 @@
+// Test-only helper of the programs that search real ground programs: grounds
+// the program store with zeb's grounder, its numeric output captured, and
+// turns that output into ground records over ground atom ids.
+#pragma once
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "analysis/depgraph.h"
+#include "core/print.h"
+#include "core/store.h"
+#include "driver/errors.h"
+#include "driver/options.h"
+#include "grounding/ground_phase.h"
+// The grounder's atom store names one of its truth values UNDEFINED, as the
+// search names its undefined atom value; here the grounder's name is spelt
+// differently (no inline code of these headers uses it).
+#define UNDEFINED GROUNDER_UNDEFINED
+#include "grounding/instantiator.h"
+#undef UNDEFINED
+
+namespace zeb::test_tools {
+
+struct SolveInput {
+    std::vector<GROUND_RULE> rules;
+    std::vector<GROUND_CONSTRAINT> constraints;
+    std::vector<GROUND_WEAK_CONSTRAINT> weak;
+    uint32_t levels = 0;
+    int modelLimit = 0;
+    int status = 0;
+};
+
+[[noreturn]] inline void refuse(const std::string& why) {
+    std::cout.flush();
+    std::cerr << programName << ": " << why << std::endl;
+    std::exit(3);
+}
+
+// The atom of an output name that the ground atom table does not hold (input
+// facts, true atoms of the grounder, the builder's own atoms): a hidden
+// atom's name carries an extra leading '#'; arguments become integers or
+// constants with the same text.
+inline uint32_t atomOfName(const std::string& name) {
+    static const std::set<std::string> builderAtoms = {"#violated", "#fakeAtom", "#fake_hidden_atom_weak_constraint"};
+    if (builderAtoms.count(name)) return internGroundAtom(ATOM(name + "/0", {}, PRED_UNKNOWN));
+    std::string text = name[0] == '#' ? name.substr(1) : name;
+    size_t open = text.find('(');
+    std::vector<std::string> args;
+    if (open != std::string::npos) {
+        int depth = 0;
+        std::string arg;
+        for (size_t i = open + 1; i + 1 < text.size(); ++i) {
+            char ch = text[i];
+            if (ch == '(' || ch == '[') ++depth;
+            if (ch == ')' || ch == ']') --depth;
+            if (ch == ',' && depth == 0) {
+                args.push_back(arg);
+                arg.clear();
+            } else {
+                arg += ch;
+            }
+        }
+        args.push_back(arg);
+    }
+    std::vector<TERM> terms;
+    for (const std::string& a : args) {
+        bool number = !a.empty() && a.find_first_not_of("-0123456789") == std::string::npos;
+        terms.push_back(number ? TERM::ofInteger(std::stoi(a)) : makeConstant(a));
+    }
+    std::string predicate = text.substr(0, open) + "/" + std::to_string(terms.size());
+    return internGroundAtom(ATOM(predicate, std::move(terms), PRED_UNKNOWN));
+}
+
+// The ground program of the grounder's numeric output, with the builder's
+// atom numbers mapped to ground atom ids through the atoms' output names.
+inline void collect(const std::string& text, const PrinterOutputBuilder& builder, SolveInput& in) {
+    std::unordered_map<std::string, uint32_t> idOfName;
+    for (uint32_t id = 0; id < GROUND_ATOM_TABLE.size(); ++id)
+        idOfName.emplace(outputName(GROUND_ATOM_TABLE.atomOf(id)), id);
+    std::vector<uint32_t> idOf(builder.nameCount());
+    for (size_t n = 1; n < builder.nameCount(); ++n) {
+        std::string name(builder.nameOf(static_cast<int32_t>(n)));
+        auto it = idOfName.find(name);
+        idOf[n] = it != idOfName.end() ? it->second : atomOfName(name);
+    }
+    auto atom = [&](int64_t n) { return idOf[static_cast<size_t>(n < 0 ? -n : n)]; };
+
+    std::istringstream lines(text.substr(text.find("-1 Parsed program:")));
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::vector<int64_t> v;
+        for (int64_t x; fields >> x;) v.push_back(x);
+        if (v.empty()) continue;
+        switch (v[0]) {
+            case 1: {
+                int64_t heads = v[2];
+                std::vector<uint32_t> head;
+                std::vector<GROUND_LITERAL> body;
+                for (size_t i = 3; i < v.size(); ++i) {
+                    if (static_cast<int64_t>(i) < 3 + heads)
+                        head.push_back(atom(v[i]));
+                    else
+                        body.push_back({atom(v[i]), v[i] < 0});
+                }
+                std::stable_partition(body.begin(), body.end(), [](const GROUND_LITERAL& l) { return !l.negated; });
+                if (head.empty()) {
+                    GROUND_CONSTRAINT c;
+                    c.body = GROUND_CONJUNCTION(std::move(body));
+                    in.constraints.push_back(std::move(c));
+                } else {
+                    GROUND_RULE r;
+                    r.head = std::make_unique<std::vector<uint32_t>>(std::move(head));
+                    if (!body.empty()) r.body = std::make_unique<GROUND_CONJUNCTION>(std::move(body));
+                    in.rules.push_back(std::move(r));
+                }
+                break;
+            }
+            case 15: {
+                GROUND_WEAK_CONSTRAINT w;
+                w.weight = TERM::ofInteger(static_cast<int32_t>(v[1] * 1000));
+                w.level = TERM::ofInteger(static_cast<int32_t>(v[2]));
+                in.levels = std::max(in.levels, static_cast<uint32_t>(v[2]));
+                std::vector<GROUND_LITERAL> body;
+                for (size_t i = 4; i < v.size(); ++i) body.push_back({atom(v[i]), v[i] < 0});
+                std::stable_partition(body.begin(), body.end(), [](const GROUND_LITERAL& l) { return !l.negated; });
+                w.body = GROUND_CONJUNCTION(std::move(body));
+                in.weak.push_back(std::move(w));
+                break;
+            }
+            case 2:
+                for (size_t i = 2; i < v.size(); ++i) {
+                    GROUND_RULE r;
+                    r.head = std::make_unique<std::vector<uint32_t>>(1, atom(v[i]));
+                    in.rules.push_back(std::move(r));
+                }
+                break;
+            case 3:
+            case 4:
+                for (size_t i = 2; i < v.size(); ++i) {
+                    GROUND_CONSTRAINT c;
+                    c.body = GROUND_CONJUNCTION({{atom(v[i]), v[0] == 3}});
+                    in.constraints.push_back(std::move(c));
+                }
+                break;
+            case 10:
+            case 11:
+                refuse("aggregates are not searched yet");
+            default:
+                break;
+        }
+    }
+}
+
+// Grounds the program with zeb's grounder, its output captured.
+inline void ground(SolveInput& in) {
+    static const std::vector<CONSTRAINT> noConstraints;
+    DEPGRAPH graph(programRules, noConstraints, DG_PREDICATE_NODES | DG_ORDER_BY_NEGATION);
+    if (finiteCheckOn) {
+        std::ostringstream report;
+        if (!graph.finiteCheck(report)) {
+            std::cerr << report.str();
+            std::exit(1);
+        }
+    }
+    COMPONENT_PLAN plan = planOf(graph);
+    std::ostringstream out;
+    INSTANTIATOR grounder(plan, false, out);
+    grounder.instantiate(in.status);
+    if (in.status != 0) std::exit(in.status);
+    collect(out.str(), grounder.outputBuilder(), in);
+}
+
+}  // namespace zeb::test_tools
