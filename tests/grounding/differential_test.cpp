@@ -318,3 +318,106 @@ TEST(Differential, RandomProgramsHaveTheAnswerSetsOfAnotherSystem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A random positive disjunctive program with a random query over it, the
+// shape magic sets rewrite: no negation, constraints or weak constraints.
+struct QueryProgram {
+    std::string text;
+    std::string queryPredicate;  // "p(1," etc.: the start of every atom the query matches
+    std::string groundAtom;      // the query atom when the query is ground
+};
+
+QueryProgram makeQueryProgram(unsigned seed) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto value = [&]() { return std::to_string(pick(1, 4)); };
+    QueryProgram q;
+    for (int i = 0; i < 6; ++i) q.text += "e(" + value() + "," + value() + ").\n";
+    q.text += "d(1). d(2). d(3). d(4).\n";
+    q.text += "p(X,Y) :- e(X,Y).\n";
+    q.text += pick(0, 1) ? "p(X,Z) :- p(X,Y), e(Y,Z).\n" : "p(X,Z) :- e(X,Y), p(Y,Z).\n";
+    q.text += "a(X) v b(X) :- p(" + value() + ",X).\n";
+    q.text += pick(0, 1) ? "c(X,Y) :- a(X), p(X,Y).\n" : "c(X,Y) v b(Y) :- a(X), e(X,Y).\n";
+    if (pick(0, 1)) q.text += "a(X) :- b(X), d(X), e(X," + value() + ").\n";
+    static const char* predicates[] = {"p", "a", "b", "c"};
+    std::string name = predicates[pick(0, 3)];
+    bool binary = name == "p" || name == "c";
+    bool ground = pick(0, 2) == 0;
+    std::string first = value();
+    std::string args = ground ? first + (binary ? "," + value() : "") : (binary ? first + ",X" : "X");
+    q.text += name + "(" + args + ")?\n";
+    q.queryPredicate = name + "(" + (binary ? first + "," : "");
+    if (ground) q.groundAtom = name + "(" + args + ")";
+    return q;
+}
+
+// What a brave or cautious query answers, read off the answer sets of the
+// ground program (which holds the query's own constraint or rule).
+std::string queryAnswer(const AnswerSets& models, const QueryProgram& q, bool brave) {
+    if (!q.groundAtom.empty()) return models.empty() ? "no answer set" : "some answer set";
+    std::set<std::string> answers;
+    bool first = true;
+    for (const auto& [atoms, cost] : models) {
+        std::set<std::string> matching;
+        for (const std::string& a : atoms)
+            if (a.rfind(q.queryPredicate, 0) == 0) matching.insert(a);
+        if (brave || first) {
+            answers.insert(matching.begin(), matching.end());
+        } else {
+            std::set<std::string> both;
+            for (const std::string& a : answers)
+                if (matching.count(a)) both.insert(a);
+            answers = both;
+        }
+        first = false;
+    }
+    std::string text;
+    for (const std::string& a : answers) text += a + " ";
+    return text;
+}
+
+// An output without any named atom (the variant written when everything is
+// decided and a query is present) says nothing about the answers.
+bool namesSomeAtom(const std::string& numeric) {
+    std::istringstream in(numeric);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line == "-1 Parsed program:") break;
+        size_t tab = line.find("\t\t");
+        if (tab != std::string::npos && line[tab + 2] != '#') return true;
+    }
+    return false;
+}
+
+TEST(Differential, QueriesKeepTheirAnswersUnderMagicSets) {
+    if (!installed("clasp")) GTEST_SKIP() << "clasp is not installed";
+    std::string zeb = zebBinary();
+    if (access(zeb.c_str(), X_OK) != 0) GTEST_SKIP() << "no zeb binary at " << zeb;
+    char dir[] = "/tmp/zeb_magic_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string file = std::string(dir) + "/q.dl";
+    int compared = 0;
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        QueryProgram q = makeQueryProgram(seed);
+        std::ofstream(file) << q.text;
+        for (const char* mode : {"-brave", "-cautious"}) {
+            std::string plain = run(zeb + " " + mode + " -ODMS- " + file + " 2>/dev/null");
+            if (!namesSomeAtom(plain)) continue;
+            std::string expected = queryAnswer(zebAnswerSets(plain), q, std::string(mode) == "-brave");
+            for (const char* magic : {"-ODMS", "-ODMS+", "-OODMS"}) {
+                std::string rewritten = run(zeb + " " + mode + " " + magic + " " + file + " 2>/dev/null");
+                if (!namesSomeAtom(rewritten)) continue;
+                EXPECT_EQ(queryAnswer(zebAnswerSets(rewritten), q, std::string(mode) == "-brave"), expected)
+                    << "seed " << seed << " " << mode << " " << magic << "\n" << q.text << "\n" << rewritten;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 60);
+    std::remove(file.c_str());
+    rmdir(dir);
+}
+
+}  // namespace
