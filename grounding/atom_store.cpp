@@ -73,9 +73,10 @@ void PredicateStore::growTable() {
     table_.assign(table_.empty() ? 16 : table_.size() * 2, 0);
     size_t mask = table_.size() - 1;
     for (uint32_t s = 0; s < count_; ++s) {
-        size_t i = hashes_[s] & mask;
+        uint32_t h = static_cast<uint32_t>(hashTuple(args(s)));
+        size_t i = h & mask;
         while (table_[i] != 0) i = (i + 1) & mask;
-        table_[i] = (static_cast<uint64_t>(hashes_[s]) << 32) | (s + 1);
+        table_[i] = (static_cast<uint64_t>(h) << 32) | (s + 1);
     }
 }
 
@@ -93,7 +94,7 @@ uint32_t PredicateStore::find(const TERM* tuple) const {
 }
 
 uint32_t PredicateStore::findOrAdd(const TERM* tuple) {
-    if ((count_ + 1) * 2 > table_.size()) growTable();
+    if ((static_cast<size_t>(count_) + 1) * 4 > table_.size() * 3) growTable();
     uint32_t h = static_cast<uint32_t>(hashTuple(tuple));
     size_t mask = table_.size() - 1;
     size_t i = h & mask;
@@ -106,14 +107,12 @@ uint32_t PredicateStore::findOrAdd(const TERM* tuple) {
     uint32_t s = count_++;
     args_.insert(args_.end(), tuple, tuple + arity_);
     state_.push_back(0);
-    hashes_.push_back(h);
     table_[i] = (static_cast<uint64_t>(h) << 32) | (s + 1);
     return s;
 }
 
 void PredicateStore::releaseLookups() {
     std::vector<uint64_t>().swap(table_);
-    std::vector<uint32_t>().swap(hashes_);
     iIndex_.clear();
     deltaIndex_.clear();
     std::vector<int32_t>().swap(outputNumbers_);
@@ -124,7 +123,6 @@ void PredicateStore::commitToI(uint32_t s, TRUTH t) {
     if (old == TRUE_ATOM || old == t) return;
     state_[s] = static_cast<uint8_t>((state_[s] & ~3) | t);
     if (old != ABSENT) return;
-    iSlots_.push_back(s);
     const TERM* a = args(s);
     for (uint32_t p = 0; p < iIndex_.size(); ++p)
         if (iIndex_[p]) iIndex_[p]->insert(a[p], s);
@@ -152,7 +150,8 @@ const ArgumentIndex& PredicateStore::iIndex(uint32_t position) {
     auto& index = iIndex_[position];
     if (!index) {
         index = std::make_unique<ArgumentIndex>();
-        for (uint32_t s : iSlots_) index->insert(args(s)[position], s);
+        for (uint32_t s = 0; s < count_; ++s)
+            if (inI(s) != ABSENT) index->insert(args(s)[position], s);
     }
     return *index;
 }

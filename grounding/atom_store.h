@@ -76,11 +76,11 @@ public:
     void setNF(uint32_t s, TRUTH t) { state_[s] = static_cast<uint8_t>((state_[s] & ~0x30) | (t << 4)); }
     void setDelta(uint32_t s, TRUTH t) { state_[s] = static_cast<uint8_t>((state_[s] & ~0x0C) | (t << 2)); }
     // Records t for the slot in I (an atom enters I once, then may only turn
-    // from undefined to true); keeps the I list and the I indices in step.
+    // from undefined to true); keeps the I indices in step.
     void commitToI(uint32_t s, TRUTH t);
 
-    // Slots in I (order of entry), in Delta, and in NF.
-    const std::vector<uint32_t>& iSlots() const { return iSlots_; }
+    // Slots in Delta and in NF. The slots of I are those with a truth in
+    // I; nearly every slot is.
     std::vector<uint32_t>& deltaSlots() { return delta_; }
     std::vector<uint32_t>& nfSlots() { return nf_; }
     const std::vector<uint32_t>& deltaSlots() const { return delta_; }
@@ -121,12 +121,12 @@ private:
     uint32_t arity_;
     uint32_t count_ = 0;
     std::vector<TERM> args_;
-    std::vector<uint8_t> state_;    // bits 0-1 I, 2-3 Delta, 4-5 NF, 6 interned
-    std::vector<uint32_t> hashes_;  // low bits of each slot's hash
+    std::vector<uint8_t> state_;  // bits 0-1 I, 2-3 Delta, 4-5 NF, 6 interned
     // Open addressing: (hash << 32) | (slot + 1); 0 is empty. The hash in
-    // the entry spares a visit to the slot for most mismatches.
+    // the entry spares a visit to the slot for most mismatches; growing the
+    // table hashes the tuples again.
     std::vector<uint64_t> table_;
-    std::vector<uint32_t> iSlots_, delta_, nf_;
+    std::vector<uint32_t> delta_, nf_;
     std::vector<std::unique_ptr<ArgumentIndex>> iIndex_;
     std::vector<std::unique_ptr<ArgumentIndex>> deltaIndex_;
     std::vector<int32_t> outputNumbers_;

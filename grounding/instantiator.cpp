@@ -55,8 +55,12 @@ INSTANTIATOR::INSTANTIATOR(const COMPONENT_PLAN& plan, bool instantiateMode, std
             complete_[p] = 0;
     }
     // The input facts are the true atoms of their predicates from the start.
+    // They move into the store for the time of grounding (edbFacts gets
+    // them back before the output is written), so that they are not held
+    // twice.
+    inputFacts_.assign(predicates, 0);
     for (uint32_t p = 0; p < edbFacts.predicateCount() && p < predicates; ++p) {
-        const ATOM_SET* set = edbFacts.setOf(p);
+        ATOM_SET* set = edbFacts.mutableSetOf(p);
         if (!set || set->empty()) continue;
         PredicateStore& store = store_.of(p);
         for (const ATOM& a : *set) {
@@ -64,14 +68,17 @@ INSTANTIATOR::INSTANTIATOR(const COMPONENT_PLAN& plan, bool instantiateMode, std
             store.commitToI(s, TRUE_ATOM);
             ++atomsInI_[p];
         }
+        inputFacts_[p] = store.size();
+        set->clear();
     }
 }
 
-INSTANTIATOR::~INSTANTIATOR() = default;
+INSTANTIATOR::~INSTANTIATOR() { restoreInputFacts(); }
 
 void INSTANTIATOR::finish() {
     if (finished_) return;
     finished_ = true;
+    restoreInputFacts();
     statistics_.reset();
     clearBuiltinTable();
 }
@@ -240,16 +247,20 @@ static void sortInAtomOrder(const PredicateStore& store, std::vector<uint32_t>& 
 // appending at its end; the store of a predicate is freed as soon as it is
 // handed over.
 void INSTANTIATOR::materializeInterpretation() {
+    restoreInputFacts();
     for (uint32_t p = 0; p < store_.predicateCount(); ++p)
         if (PredicateStore* store = store_.find(p)) store->releaseLookups();
     std::vector<uint32_t> slots;
     for (uint32_t p = 0; p < store_.predicateCount(); ++p) {
         PredicateStore* store = store_.find(p);
-        if (!store || PREDICATE_TABLE.kind(p) == PRED_EDB || store->iSlots().empty()) {
+        if (!store) continue;
+        slots.clear();
+        for (uint32_t s = p < inputFacts_.size() ? inputFacts_[p] : 0; s < store->size(); ++s)
+            if (store->inI(s) != ABSENT) slots.push_back(s);
+        if (slots.empty()) {
             store_.release(p);
             continue;
         }
-        slots = store->iSlots();
         sortInAtomOrder(*store, slots);
         // Make sure both parts have a set for p, then append in order.
         ATOM first = atomOf(p, *store, slots[0]);
@@ -264,6 +275,21 @@ void INSTANTIATOR::materializeInterpretation() {
             set.emplace_hint(set.end(), atomOf(p, *store, s));
         }
         store_.release(p);
+    }
+}
+
+void INSTANTIATOR::restoreInputFacts() {
+    if (inputFactsRestored_) return;
+    inputFactsRestored_ = true;
+    std::vector<uint32_t> slots;
+    for (uint32_t p = 0; p < inputFacts_.size(); ++p) {
+        PredicateStore* store = store_.find(p);
+        if (inputFacts_[p] == 0 || !store) continue;
+        slots.clear();
+        for (uint32_t s = 0; s < inputFacts_[p]; ++s) slots.push_back(s);
+        sortInAtomOrder(*store, slots);
+        ATOM_SET& set = *edbFacts.mutableSetOf(p);
+        for (uint32_t s : slots) set.emplace_hint(set.end(), atomOf(p, *store, s));
     }
 }
 

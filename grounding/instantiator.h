@@ -86,8 +86,9 @@ private:
     struct Cursor {
         PredicateStore* store = nullptr;
         const ArgumentIndex* index = nullptr;  // chain walk when set
-        const std::vector<uint32_t>* list = nullptr;
-        uint32_t at = 0;  // list position or current chain slot
+        const std::vector<uint32_t>* list = nullptr;  // Delta's slots
+        uint32_t at = 0;   // list position, slot of a range walk, or chain slot
+        uint32_t end = 0;  // end of a range walk over the slots of I
         uint8_t part = 0;  // 0 I, 1 Delta
         uint8_t source = 0;
         bool groundCheck = false;
@@ -135,6 +136,9 @@ private:
     int32_t outputNumber(uint32_t predicate, PredicateStore& store, uint32_t slot);
     ATOM atomOf(uint32_t predicate, const PredicateStore& store, uint32_t slot) const;
     void materializeInterpretation();
+    // Gives the input facts, held in the store while grounding, back to
+    // edbFacts (once).
+    void restoreInputFacts();
 
     // Errors and trace.
     bool reportError(const std::string& statementText, int& status);
@@ -155,6 +159,8 @@ private:
     bool changed_ = false;
     bool finished_ = false;
     std::unique_ptr<PREDICATE_STATISTICS> statistics_;
+    std::vector<uint32_t> inputFacts_;  // per predicate: its first slots are input facts
+    bool inputFactsRestored_ = false;
     std::vector<uint32_t> touchedPredicates_;  // predicates with atoms in NF
     std::vector<uint8_t> touched_;
     std::vector<uint32_t> deltaPredicates_;   // predicates with atoms in Delta

@@ -200,8 +200,11 @@ void INSTANTIATOR::startCursor(Cursor& c, const LITERAL& l, LITERAL_SOURCE sourc
     if (indexArgument >= 0) {
         c.index = c.part == 0 ? &c.store->iIndex(indexArgument) : &c.store->deltaIndex(indexArgument);
         c.at = c.index->first(c.key);
+    } else if (c.part == 0) {
+        c.at = 0;
+        c.end = c.store->size();
     } else {
-        c.list = c.part == 0 ? &c.store->iSlots() : &c.store->deltaSlots();
+        c.list = &c.store->deltaSlots();
         c.at = 0;
     }
 }
@@ -220,8 +223,10 @@ bool INSTANTIATOR::matchPositive(const LITERAL& l, Cursor& c, uint32_t& matched)
         if (c.index) {
             slot = c.at;
             if (slot != NO_SLOT) c.at = c.index->next(slot);
-        } else {
+        } else if (c.list) {
             slot = c.at < c.list->size() ? (*c.list)[c.at++] : NO_SLOT;
+        } else {
+            slot = c.at < c.end ? c.at++ : NO_SLOT;
         }
         // For I and Delta together, Delta atoms already in I are skipped:
         // they were met in I.
