@@ -147,6 +147,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "{}\ncp(_0) v #choice-out_cp(_0) :- cn(_1), cq(_0).\n"
                  "#choice-in_K(_1,cp/1(_0)) :- cn(_1), cq(_0), cp(_0).\n"
                  ":- cn(_1), not _1 <= #count{_2 : #choice-in_K(_1,_2)} <= _1.\n"},
+        // An assignment aggregate of the body shows its guard to the head.
+        RuleCase{"bound_assigned_by_body_aggregate", "{cp(X) : cq(X)} = N :- cr, N = #count{Y : cs(Y)}.",
+                 "{}\n#choice_K(_1) :- cr, _1 <= #count{_2 : cs(_2)} <= _1.\n"
+                 "cp(_0) v #choice-out_cp(_0) :- #choice_K(_1), cq(_0).\n"
+                 "#choice-in_K(_1,cp/1(_0)) :- #choice_K(_1), cq(_0), cp(_0).\n"
+                 ":- #choice_K(_1), not _1 <= #count{_3 : #choice-in_K(_1,_3)} <= _1.\n"},
         RuleCase{"out_predicate_shared", "{cp(X) : cq(X)} :- cr. 1 <= {cp(X) : cq(X)} :- cs.",
                  "{}\ncp(_0) v #choice-out_cp(_0) :- cr, cq(_0).\ncp(_0) v #choice-out_cp(_0) :- cs, cq(_0).\n"
                  "#choice-in_L(cp/1(_0)) :- cs, cq(_0), cp(_0).\n"
