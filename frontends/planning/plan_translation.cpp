@@ -17,6 +17,8 @@
 #include <iostream>
 #include <map>
 #include <sstream>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "analysis/depgraph.h"
 #include "core/store.h"
@@ -89,13 +91,15 @@ static std::string_view keyName(std::string_view key) {
     return slash == std::string_view::npos ? key : key.substr(0, slash);
 }
 
-static bool usedInBackground(std::string_view name) {
-    const std::string complement = complementName(name);
-    for (uint64_t p = 0; p < PREDICATE_TABLE.size(); ++p) {
-        const std::string_view n = keyName(PREDICATE_TABLE.name(p));
-        if (n == name || n == complement) return true;
-    }
-    return false;
+// The name parts of every predicate key registered so far.
+static std::unordered_set<std::string_view> backgroundNames() {
+    std::unordered_set<std::string_view> names;
+    for (uint64_t p = 0; p < PREDICATE_TABLE.size(); ++p) names.insert(keyName(PREDICATE_TABLE.name(p)));
+    return names;
+}
+
+static bool usedInBackground(const std::unordered_set<std::string_view>& background, std::string_view name) {
+    return background.count(name) != 0 || background.count(complementName(name)) != 0;
 }
 
 static bool hasAggregate(const CONJUNCTION& body) {
@@ -122,11 +126,12 @@ static void checkBackground() {
     }
     // The plan tables hold what the plan files declared; the predicate table
     // holds only what the background registered.
+    const std::unordered_set<std::string_view> background = backgroundNames();
     for (uint64_t f = 0; f < fluentTable.size(); ++f)
-        if (usedInBackground(fluentTable.name(f)))
+        if (usedInBackground(background, fluentTable.name(f)))
             fail("Predicate names used in the background knowledge can not be used as fluent names.");
     for (uint64_t a = 0; a < actionTable.size(); ++a)
-        if (usedInBackground(actionTable.name(a)))
+        if (usedInBackground(background, actionTable.name(a)))
             fail("Predicate names used in the background knowledge can not be used as action names.");
 }
 
@@ -179,11 +184,24 @@ static void transformExecutability() {
 
 static bool hasExecPrefix(std::string_view name) { return name.starts_with(EXEC_PREFIX); }
 
+// The first declaration of each declared name, by name; filled while the
+// statements are translated (the declarations do not change meanwhile).
+static std::unordered_map<std::string_view, const PLAN_STATEMENT*> declarationIndex;
+
+static void indexDeclarations() {
+    declarationIndex.clear();
+    for (const PLAN_STATEMENT& d : planDeclarations) declarationIndex.try_emplace(d.head->name, &d);
+}
+
 static const PLAN_STATEMENT* declarationOf(std::string_view name) {
     if (hasExecPrefix(name)) name.remove_prefix(EXEC_PREFIX.size());
-    for (const PLAN_STATEMENT& d : planDeclarations)
-        if (d.head->name == name) return &d;
-    return nullptr;
+    if (declarationIndex.empty()) {
+        for (const PLAN_STATEMENT& d : planDeclarations)
+            if (d.head->name == name) return &d;
+        return nullptr;
+    }
+    auto it = declarationIndex.find(name);
+    return it == declarationIndex.end() ? nullptr : it->second;
 }
 
 void addTypingLiterals(PLAN_STATEMENT& s) {
@@ -363,12 +381,14 @@ void translatePlanningProblem() {
     buildActionGraph();
     translateActionCosts();
     if (actionGraphCyclic) transformExecutability();
+    indexDeclarations();
     bool absurdHeads = false;
     for (size_t i = 0; i < planStatements.size(); ++i) {
         PLAN_STATEMENT s = planStatements[i];
         addTypingLiterals(s);
         if (translateStatement(s)) absurdHeads = true;
     }
+    declarationIndex.clear();
     // The ground program on its own must respect what "$abs" stands for:
     // an absurd transition is no plan.
     if (absurdHeads && !parseString(":- $abs.")) internalError("translatePlanningProblem");
