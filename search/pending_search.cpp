@@ -34,19 +34,4 @@ GROUND_LITERAL LookaheadCache::firstLiteral() const { internalError("look-ahead"
 bool LookaheadCache::firstSign() const { internalError("look-ahead"); }
 bool LookaheadCache::advance() { internalError("look-ahead"); }
 
-bool checkModel(INTERPRETATION&, std::vector<GROUND_RULE>&, bool, GDG&, std::vector<uint8_t>&,
-                std::vector<uint8_t>&, bool&) {
-    internalError("model check");
-}
-bool collectSupportingRules(const std::vector<uint8_t>&, const INTERPRETATION&, std::vector<GROUND_RULE>&,
-                            std::vector<uint32_t>&) {
-    internalError("model check");
-}
-bool isUnfoundedSet(const std::vector<uint8_t>&, const INTERPRETATION&, std::vector<GROUND_RULE>&,
-                    const std::vector<uint32_t>&) {
-    internalError("model check");
-}
-
-void printModelCheckStatistics() { internalError("model check"); }
-
 }  // namespace zeb
