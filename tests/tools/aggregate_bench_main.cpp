@@ -39,6 +39,28 @@ int main(int argc, char** argv) {
                   << f->lowerBound << ".." << f->upperBound << ")\n";
     }
 
+    // Candidate values of a #sum assignment: every subset of 20 undefined
+    // elements is visited.
+    {
+        AGGREGATE_SPEC spec;
+        spec.kind = AGGR_SUM;
+        std::unique_ptr<AGGREGATEFUNCTION> f = makeAggregateFunction(spec);
+        f->reset();
+        for (int32_t v = 0; v < 20; ++v) {
+            TERM value = TERM::ofInteger(v % 2 ? v * 7 : -v * 3);
+            f->groundSet->elements.push_back({value, static_cast<uint32_t>(v)});
+            ++f->groundSet->count;
+            f->addUndefinedElement(value);
+        }
+        f->finalize();
+        std::list<int32_t> out;
+        auto start = Clock::now();
+        f->enumerateValues(out, f->lowerBound);
+        std::chrono::duration<double> took = Clock::now() - start;
+        std::cerr << "#sum candidates over 20 undefined elements: " << out.size() << " values in " << took.count()
+                  << " s\n";
+    }
+
     std::string text = "p(1). q(1,2). r(2).\n";
     for (long i = 0; i < m; ++i)
         text += "a" + std::to_string(i) + "(Y) :- p(Y), #count{X : q(X,Y), not r(X), s" + std::to_string(i % 100) +
