@@ -5,7 +5,7 @@
 
 namespace zeb {
 
-void ArgumentIndex::grow() {
+void ArgumentMultimap::grow() {
     std::vector<Bucket> old;
     old.swap(table_);
     table_.assign(old.empty() ? 16 : old.size() * 2, Bucket{});
@@ -18,7 +18,7 @@ void ArgumentIndex::grow() {
     }
 }
 
-void ArgumentIndex::insert(const TERM& term, uint32_t slot) {
+void ArgumentMultimap::insert(const TERM& term, uint32_t slot) {
     if ((used_ + 1) * 4 > table_.size() * 3) grow();
     if (slot >= next_.size()) next_.resize(std::max<size_t>(slot + 1, next_.size() * 2), NO_SLOT);
     next_[slot] = NO_SLOT;
@@ -37,7 +37,7 @@ void ArgumentIndex::insert(const TERM& term, uint32_t slot) {
     ++used_;
 }
 
-uint32_t ArgumentIndex::first(const TERM& term) const {
+uint32_t ArgumentMultimap::first(const TERM& term) const {
     if (table_.empty()) return NO_SLOT;
     uint64_t key = termKey(term);
     size_t mask = table_.size() - 1;
@@ -46,7 +46,7 @@ uint32_t ArgumentIndex::first(const TERM& term) const {
     return NO_SLOT;
 }
 
-void ArgumentIndex::clear() {
+void ArgumentMultimap::clear() {
     if (used_ == 0) return;
     if (table_.size() > 64) {
         std::vector<Bucket>().swap(table_);
@@ -113,8 +113,7 @@ uint32_t PredicateStore::findOrAdd(const TERM* tuple) {
 
 void PredicateStore::releaseLookups() {
     std::vector<uint64_t>().swap(table_);
-    iIndex_.clear();
-    deltaIndex_.clear();
+    index_ = INDEX_TYPE(arity_, false);
     std::vector<int32_t>().swap(outputNumbers_);
 }
 
@@ -123,9 +122,7 @@ void PredicateStore::commitToI(uint32_t s, TRUTH t) {
     if (old == TRUE_ATOM || old == t) return;
     state_[s] = static_cast<uint8_t>((state_[s] & ~3) | t);
     if (old != ABSENT) return;
-    const TERM* a = args(s);
-    for (uint32_t p = 0; p < iIndex_.size(); ++p)
-        if (iIndex_[p]) iIndex_[p]->insert(a[p], s);
+    index_.insert(*this, s);
 }
 
 void PredicateStore::nfBecomesDelta() {
@@ -140,30 +137,38 @@ void PredicateStore::nfBecomesDelta() {
 void PredicateStore::clearDelta() {
     for (uint32_t s : delta_) setDelta(s, ABSENT);
     delta_.clear();
-    for (auto& index : deltaIndex_)
-        if (index) index->clear();
-    deltaIndex_.clear();
+    index_.clearDelta();
 }
 
-const ArgumentIndex& PredicateStore::iIndex(uint32_t position) {
-    if (iIndex_.size() < arity_) iIndex_.resize(arity_);
-    auto& index = iIndex_[position];
-    if (!index) {
-        index = std::make_unique<ArgumentIndex>();
-        for (uint32_t s = 0; s < count_; ++s)
-            if (inI(s) != ABSENT) index->insert(args(s)[position], s);
-    }
-    return *index;
+ARGUMENT_STATUS INDEX_TYPE::status(uint32_t argument) const {
+    bool inI = argument < iPart_.size() && iPart_[argument];
+    if (!inI) return NOT_BUILT;
+    if (inputPredicate_) return BUILT_ON_EDB;
+    return argument < deltaPart_.size() && deltaPart_[argument] ? BUILT_ON_I_AND_DELTA : BUILT_ON_I;
 }
 
-const ArgumentIndex& PredicateStore::deltaIndex(uint32_t position) {
-    if (deltaIndex_.size() < arity_) deltaIndex_.resize(arity_);
-    auto& index = deltaIndex_[position];
-    if (!index) {
-        index = std::make_unique<ArgumentIndex>();
-        for (uint32_t s : delta_) index->insert(args(s)[position], s);
+const ArgumentMultimap& INDEX_TYPE::find(const PredicateStore& store, uint32_t argument, INDEX_PART part) {
+    bool delta = part == PART_DELTA_TRUE || part == PART_DELTA_UNDEFINED;
+    auto& parts = delta ? deltaPart_ : iPart_;
+    if (parts.size() < arity_) parts.resize(arity_);
+    auto& map = parts[argument];
+    if (!map) {
+        map = std::make_unique<ArgumentMultimap>();
+        if (delta) {
+            deltaUsed_ = true;
+            for (uint32_t s : store.deltaSlots()) map->insert(store.args(s)[argument], s);
+        } else {
+            for (uint32_t s = 0; s < store.size(); ++s)
+                if (store.inI(s) != ABSENT) map->insert(store.args(s)[argument], s);
+        }
     }
-    return *index;
+    return *map;
+}
+
+void INDEX_TYPE::insert(const PredicateStore& store, uint32_t slot) {
+    const TERM* a = store.args(slot);
+    for (uint32_t p = 0; p < iPart_.size(); ++p)
+        if (iPart_[p]) iPart_[p]->insert(a[p], slot);
 }
 
 void PredicateStore::setOutputNumber(uint32_t s, int32_t n) {
@@ -174,7 +179,9 @@ void PredicateStore::setOutputNumber(uint32_t s, int32_t n) {
 PredicateStore& ATOM_STORE::of(uint32_t predicate) {
     if (predicate >= stores_.size()) stores_.resize(predicate + 1);
     auto& store = stores_[predicate];
-    if (!store) store = std::make_unique<PredicateStore>(PREDICATE_TABLE.arity(predicate));
+    if (!store)
+        store = std::make_unique<PredicateStore>(PREDICATE_TABLE.arity(predicate),
+                                                 PREDICATE_TABLE.kind(predicate) == PRED_EDB);
     return *store;
 }
 

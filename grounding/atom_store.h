@@ -30,10 +30,22 @@ inline uint64_t mixHash(uint64_t h) {
     return h;
 }
 
-// Hash index over one argument position: each key leads to the chain of the
-// slots that have it, in insertion order. Chains are threaded through a
+// Parts of a predicate's extension that an index lookup addresses.
+enum INDEX_PART : int {
+    PART_EDB = 0,
+    PART_I_TRUE = 1,
+    PART_I_UNDEFINED = 2,
+    PART_DELTA_TRUE = 3,
+    PART_DELTA_UNDEFINED = 4,
+};
+
+// What an argument's index has been built on.
+enum ARGUMENT_STATUS : uint8_t { NOT_BUILT = 0, BUILT_ON_EDB = 1, BUILT_ON_I = 2, BUILT_ON_I_AND_DELTA = 3 };
+
+// Hash multimap over one argument position: each key leads to the chain of
+// the slots that have it, in insertion order. Chains are threaded through a
 // per-slot `next` array, so an entry costs four bytes.
-class ArgumentIndex {
+class ArgumentMultimap {
 public:
     void insert(const TERM& key, uint32_t slot);
     // First slot with the key, NO_SLOT when none.
@@ -56,10 +68,42 @@ private:
     std::vector<uint32_t> next_;
 };
 
+class PredicateStore;
+
+// The argument indices of one predicate, built per argument on first use:
+// a multimap over the atoms of I (the true and the undefined part share its
+// chains; the matcher tells them apart by the atoms' truth) and, while the
+// predicate's component is grounded, one over Delta, emptied after every
+// iteration. The I multimaps are kept in step as atoms are committed.
+class INDEX_TYPE {
+public:
+    INDEX_TYPE(uint32_t arity, bool inputPredicate) : arity_(arity), inputPredicate_(inputPredicate) {}
+
+    // 1 over input facts, 2 over I, 3 over I and Delta (once a Delta part
+    // was built).
+    int getKind() const { return inputPredicate_ ? 1 : (deltaUsed_ ? 3 : 2); }
+    ARGUMENT_STATUS status(uint32_t argument) const;
+
+    // The multimap of the argument for the part (true and undefined parts
+    // of I, or of Delta, are the same multimap), built when needed.
+    const ArgumentMultimap& find(const PredicateStore& store, uint32_t argument, INDEX_PART part);
+    // Enters a slot newly committed to I into every built I multimap.
+    void insert(const PredicateStore& store, uint32_t slot);
+    // Empties the Delta multimaps (statuses 3 become 2).
+    void clearDelta() { deltaPart_.clear(); }
+
+private:
+    uint32_t arity_;
+    bool inputPredicate_;
+    bool deltaUsed_ = false;
+    std::vector<std::unique_ptr<ArgumentMultimap>> iPart_;
+    std::vector<std::unique_ptr<ArgumentMultimap>> deltaPart_;
+};
+
 // The atoms of one predicate.
 class PredicateStore {
 public:
-    explicit PredicateStore(uint32_t arity) : arity_(arity) {}
+    PredicateStore(uint32_t arity, bool inputPredicate) : arity_(arity), index_(arity, inputPredicate) {}
 
     uint32_t arity() const { return arity_; }
     uint32_t size() const { return count_; }
@@ -90,16 +134,13 @@ public:
     // Forgets Delta after it was committed to I.
     void clearDelta();
 
-    // Index over the atoms of I at argument `position`, built on first use.
-    const ArgumentIndex& iIndex(uint32_t position);
-    // Index over the atoms of Delta at `position`, built on first use in the
-    // current iteration.
-    const ArgumentIndex& deltaIndex(uint32_t position);
-    bool hasIIndex(uint32_t position) const { return position < iIndex_.size() && iIndex_[position]; }
-
+    // The predicate's argument indices.
+    INDEX_TYPE& index() { return index_; }
     // Number of distinct values at a position in I (and Delta).
-    size_t distinctInI(uint32_t position) { return iIndex(position).distinctKeys(); }
-    size_t distinctInDelta(uint32_t position) { return delta_.empty() ? 0 : deltaIndex(position).distinctKeys(); }
+    size_t distinctInI(uint32_t position) { return index_.find(*this, position, PART_I_TRUE).distinctKeys(); }
+    size_t distinctInDelta(uint32_t position) {
+        return delta_.empty() ? 0 : index_.find(*this, position, PART_DELTA_TRUE).distinctKeys();
+    }
 
     // Frees the lookup structures (table and indices); the atoms and their
     // truth stay readable.
@@ -127,8 +168,7 @@ private:
     // table hashes the tuples again.
     std::vector<uint64_t> table_;
     std::vector<uint32_t> delta_, nf_;
-    std::vector<std::unique_ptr<ArgumentIndex>> iIndex_;
-    std::vector<std::unique_ptr<ArgumentIndex>> deltaIndex_;
+    INDEX_TYPE index_;
     std::vector<int32_t> outputNumbers_;
 };
 

@@ -85,7 +85,7 @@ private:
     // One positive literal's walk over its candidate atoms.
     struct Cursor {
         PredicateStore* store = nullptr;
-        const ArgumentIndex* index = nullptr;  // chain walk when set
+        const ArgumentMultimap* index = nullptr;  // chain walk when set
         const std::vector<uint32_t>* list = nullptr;  // Delta's slots
         uint32_t at = 0;   // list position, slot of a range walk, or chain slot
         uint32_t end = 0;  // end of a range walk over the slots of I

@@ -198,7 +198,7 @@ void INSTANTIATOR::startCursor(Cursor& c, const LITERAL& l, LITERAL_SOURCE sourc
     }
     c.indexArgument = indexArgument;
     if (indexArgument >= 0) {
-        c.index = c.part == 0 ? &c.store->iIndex(indexArgument) : &c.store->deltaIndex(indexArgument);
+        c.index = &c.store->index().find(*c.store, indexArgument, c.part == 0 ? PART_I_TRUE : PART_DELTA_TRUE);
         c.at = c.index->first(c.key);
     } else if (c.part == 0) {
         c.at = 0;
@@ -234,7 +234,7 @@ bool INSTANTIATOR::matchPositive(const LITERAL& l, Cursor& c, uint32_t& matched)
             if (c.part == 0 && c.source == SOURCE_I_AND_DELTA && !c.store->deltaSlots().empty()) {
                 c.part = 1;
                 if (indexArgument >= 0) {
-                    c.index = &c.store->deltaIndex(indexArgument);
+                    c.index = &c.store->index().find(*c.store, indexArgument, PART_DELTA_TRUE);
                     c.at = c.index->first(c.key);
                 } else {
                     c.list = &c.store->deltaSlots();
