@@ -11,6 +11,7 @@
 #include "driver/errors.h"
 #include "driver/grammar/named_constants.h"
 #include "driver/options.h"
+#include "frontends/planning/plan_scan.h"
 
 namespace zeb {
 
@@ -187,5 +188,7 @@ void recordGoal(const std::vector<PLAN_LITERAL>& literals, std::optional<int> le
 }
 
 void planSyntaxError() { parseError("syntax error"); }
+
+void planyyerror(const char* message) { parseError(message); }
 
 }  // namespace zeb

@@ -12,7 +12,7 @@ int planLastToken();
 // Reads the rest of the input token by token (lexical errors are reported
 // as usual) and returns the number of tokens read.
 int planSkipRest();
-// Frees the scanner's buffers.
-void planScannerRelease();
+// Reports a message of the plan scanner as an input error (not counted).
+void planyyerror(const char* message);
 
 }  // namespace zeb
