@@ -28,8 +28,10 @@ MODEL_GENERATOR::MODEL_GENERATOR(std::vector<GROUND_RULE>* rules_, std::vector<G
       modelCallback(modelCallback_),
       candidateCallback(candidateCallback_),
       aggregatesPossiblyTrue(aggregatesPossiblyTrue_),
-      initialCostBound(costBound_ ? *costBound_ : COST_VECTOR()),
-      fixedCost(fixedCost_ ? *fixedCost_ : COST_VECTOR()),
+      // Without a vector the bound has no limit and the fixed cost is zero on
+      // every level, so that a cost vector always has levelCount levels.
+      initialCostBound(costBound_ ? *costBound_ : COST_VECTOR(levelCount_, COST_UNLIMITED)),
+      fixedCost(fixedCost_ ? *fixedCost_ : COST_VECTOR(levelCount_, 0)),
       optimizeCost(optimizeCost_),
       printCost(printCost_),
       traceModels(traceModels_),
