@@ -121,6 +121,35 @@ TEST_F(Generator, ModelLimitAndStoppingCallback) {
     EXPECT_FALSE(g->initiallyInconsistent);
 }
 
+bool rejectWithA(MODEL_GENERATOR*, void* data, INTERPRETATION* I) {
+    return !isTrueInAnswerSet(I->values[*static_cast<uint32_t*>(data)]);
+}
+
+TEST_F(Generator, RejectedCandidatesAreBacktrackedOver) {
+    GroundProgram p = parse("a | b. c | d.");
+    uint32_t a = atomId(p, "a");
+    Collected c;
+    c.program = &p;
+    // The candidate callback and the model callback share the data pointer;
+    // the collector reads only the program from it.
+    struct Both {
+        uint32_t a;
+        Collected* collected;
+    } both{a, &c};
+    auto candidate = [](MODEL_GENERATOR* g, void* data, INTERPRETATION* I) {
+        return rejectWithA(g, &static_cast<Both*>(data)->a, I);
+    };
+    auto model = [](MODEL_GENERATOR* g, void* data, INTERPRETATION* I) {
+        return collect(g, static_cast<Both*>(data)->collected, I);
+    };
+    MODEL_GENERATOR g(&p.rules, &p.constraints, &p.weak, nullptr, nullptr, &both, 0, nullptr, 0, model, candidate,
+                      false, nullptr, false, false, false, false, 0, 0, {}, {});
+    g.run();
+    std::sort(c.lines.begin(), c.lines.end());
+    EXPECT_EQ(joined(c.lines), "{b c}\n{b d}\n");
+    EXPECT_EQ(g.candidates, 4u);
+}
+
 TEST_F(Generator, InitiallyInconsistentRunsNoSearch) {
     GroundProgram p = parse("a. :- a.");
     std::unique_ptr<MODEL_GENERATOR> g;
