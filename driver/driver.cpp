@@ -11,6 +11,7 @@
 #include "analysis/objects.h"
 #include "analysis/projection.h"
 #include "analysis/subsumption.h"
+#include "builtins/aggregate_function.h"
 #include "core/cost_vector.h"
 #include "core/print.h"
 #include "core/store.h"
@@ -196,9 +197,26 @@ void addTrueNegationConstraints() {
 
 // ---------------------------------------------------------------- the query
 
+static bool isGroundArgument(const TERM& t) { return !t.isVariable() && !(t.isComplex() && !complexOf(t).ground); }
+
+// An aggregate literal is ground when its guards are and its conjunction has
+// no variable besides the aggregated ones: otherwise it shares variables with
+// the rest of the query and cannot stand alone in a constraint.
+static bool aggregateGround(const AGGREGATE_ATOM& agg) {
+    if (!isGroundArgument(agg.lowerGuard) || !isGroundArgument(agg.upperGuard)) return false;
+    const AGGREGATEFUNCTION& f = agg.effectiveFunction();
+    TERM_SET aggregated, inside;
+    collectVariables(f.terms, aggregated);
+    for (const LITERAL& l : f.conjunction) collectVariables(l.atom.args, inside);
+    for (const TERM& v : inside)
+        if (!aggregated.count(v)) return false;
+    return true;
+}
+
 static bool argumentsGround(const ATOM& a) {
+    if (a.aggregate) return aggregateGround(*a.aggregate);
     for (const TERM& t : a.args)
-        if (t.isVariable() || (t.isComplex() && !complexOf(t).ground)) return false;
+        if (!isGroundArgument(t)) return false;
     return true;
 }
 

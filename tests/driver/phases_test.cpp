@@ -11,6 +11,7 @@
 #include "core/store.h"
 #include "driver/driver.h"
 #include "driver/errors.h"
+#include "driver/grammar/reader.h"
 #include "driver/options.h"
 #include "driver/phases.h"
 #include "driver/statistics.h"
@@ -83,6 +84,22 @@ TEST_F(Phases, QueryRuleCoversVariablesInsideFunctionTerms) {
     RunState state;
     handleQuery(state);
     EXPECT_EQ(programText(), "#query(_0,_1,_2) :- qd(_0,qf(_2)).");
+}
+
+TEST_F(Phases, BraveAggregateSharingAVariableIsNoConstraint) {
+    FRONTEND_MODE = 1;
+    parseString("ap(1). aq(1). aq(2).\nap(N), #count{X : aq(X)} > N?");
+    RunState state;
+    handleQuery(state);
+    EXPECT_EQ(state.queryConstraintCount, 0u);
+    EXPECT_FALSE(queryIsGround);
+    EXPECT_EQ(programText(), "#query(_0) :- ap(_0), _0 < #count{_1 : aq(_1)} <= 2147483647.");
+
+    clear();
+    FRONTEND_MODE = 1;
+    parseString("#count{X : aq(X)} > 1?");
+    handleQuery(state);
+    EXPECT_EQ(programText(), ":- not 2 <= #count{_0 : aq(_0)} <= 2147483647.");
 }
 
 TEST_F(Phases, MissingQueryInBraveMode) {
