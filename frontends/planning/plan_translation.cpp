@@ -399,8 +399,4 @@ void translatePlanningProblem() {
     internGroundAtom(makeNullaryIdbAtom("$goal"));
 }
 
-// The set-up of the secure-plan check after grounding belongs to the plan
-// search, which this build does not start; the driver only stores it.
-void prepareGroundPlanning() {}
-
 }  // namespace zeb

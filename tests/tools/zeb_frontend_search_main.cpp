@@ -5,7 +5,12 @@
 //   - diagnosis (-FD..., -FR...): every answer set printed as its diagnosis;
 //     with weak constraints a first run finds the optimum and a second one
 //     prints the diagnoses of that cost;
-//   - SQL (-FS): the answer rows of the first query, per answer set.
+//   - SQL (-FS): the answer rows of the first query, per answer set;
+//   - planning (-FP...): the ground program goes to the global ground
+//     records, the planning set-up runs, and every plan is printed by the
+//     planning callbacks (secure mode lets only secure plans through, -FP
+//     asks on standard input); with costs, as for diagnosis, a first run
+//     finds the optimum.
 //
 //   zeb_frontend_search [zeb options] [-n=<n>] files...
 //
@@ -21,6 +26,8 @@
 #include "driver/options.h"
 #include "driver/phases.h"
 #include "frontends/diagnosis/diagnosis_printer.h"
+#include "frontends/planning/plan_printing.h"
+#include "frontends/planning/planning.h"
 #include "frontends/sql/sql_printers.h"
 #include "search/model_generator.h"
 #include "tests/tools/ground_records.h"
@@ -30,29 +37,38 @@ namespace {
 
 using namespace test_tools;
 
-std::unique_ptr<MODEL_GENERATOR> makeGenerator(SolveInput& in, void* data, int modelLimit, const COST_VECTOR& bound,
-                                               int flags, ModelCallback found, ModelCallback candidate,
-                                               bool optimize, bool bounded) {
-    COST_VECTOR fixed(in.levels, 0);
-    return std::make_unique<MODEL_GENERATOR>(&in.rules, &in.constraints, &in.weak, nullptr, nullptr, data,
-                                             modelLimit, &bound, flags, found, candidate, false, &fixed, optimize,
-                                             false, false, bounded, in.levels, 0, heuristicCriteria,
-                                             combinedHeuristicCriteria);
+// The program searched: the records of `in`, or for planning the global
+// ground records with in's weak constraints.
+struct Program {
+    std::vector<GROUND_RULE>* rules;
+    std::vector<GROUND_CONSTRAINT>* constraints;
+    std::vector<GROUND_WEAK_CONSTRAINT>* weak;
+    uint32_t levels;
+    int modelLimit;
+};
+
+std::unique_ptr<MODEL_GENERATOR> makeGenerator(Program& p, void* data, int modelLimit, const COST_VECTOR& bound,
+                                               ModelCallback found, ModelCallback candidate, bool optimize,
+                                               bool bounded) {
+    COST_VECTOR fixed(p.levels, 0);
+    return std::make_unique<MODEL_GENERATOR>(p.rules, p.constraints, p.weak, nullptr, nullptr, data, modelLimit,
+                                             &bound, 0, found, candidate, false, &fixed, optimize, false, false,
+                                             bounded, p.levels, 0, heuristicCriteria, combinedHeuristicCriteria);
 }
 
 // Runs the search with a model-found callback; with weak constraints only
 // the answer sets of optimal cost reach it.
-void searchWith(SolveInput& in, ModelCallback found, void* data) {
-    COST_VECTOR unlimited(in.levels, COST_UNLIMITED);
-    if (in.levels == 0) {
-        makeGenerator(in, data, in.modelLimit, unlimited, 0, found, nullptr, false, false)->run();
+void searchWith(Program& p, ModelCallback found, ModelCallback candidate, void* data) {
+    COST_VECTOR unlimited(p.levels, COST_UNLIMITED);
+    if (p.levels == 0) {
+        makeGenerator(p, data, p.modelLimit, unlimited, found, candidate, false, false)->run();
         return;
     }
-    auto first = makeGenerator(in, nullptr, 0, unlimited, 0, nullptr, nullptr, true, false);
+    auto first = makeGenerator(p, nullptr, 0, unlimited, nullptr, candidate, true, false);
     first->run();
     if (!first->lastModel) return;
     COST_VECTOR optimum = first->lastModel->cost;
-    makeGenerator(in, data, in.modelLimit, optimum, 0, found, nullptr, true, true)->run();
+    makeGenerator(p, data, p.modelLimit, optimum, found, candidate, true, true)->run();
 }
 
 // The true atoms of an answer set as fact sets, handed to the SQL printer.
@@ -83,13 +99,26 @@ int run(int argc, char** argv) {
     groundAtomCount = GROUND_ATOM_TABLE.size();
     lookaheadHeuristic = false;
     if (!GDG(in.rules, {}, 0).isHCF()) refuse("the program is not head-cycle-free");
+    Program program{&in.rules, &in.constraints, &in.weak, in.levels, in.modelLimit};
+    PREDICATE_ATOM_SETS noFacts;
     switch (FRONTEND_MODE) {
         case 3:
         case 4:
-            searchWith(in, printDiagnosis, nullptr);
+            searchWith(program, printDiagnosis, nullptr, nullptr);
             break;
         case 5:
-            searchWith(in, printSqlAnswer, nullptr);
+            searchWith(program, printSqlAnswer, nullptr, nullptr);
+            break;
+        case 6:
+        case 7:
+            groundRules = std::move(in.rules);
+            groundConstraints = std::move(in.constraints);
+            prepareGroundPlanning();
+            program.rules = &groundRules;
+            program.constraints = &groundConstraints;
+            // The facts of the ground program are rules here, so the plan's
+            // states come from the interpretation alone.
+            searchWith(program, onPlanFound, acceptPlan, &noFacts);
             break;
         default:
             refuse("no front-end selected");
