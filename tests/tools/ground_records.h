@@ -34,6 +34,9 @@ struct SolveInput {
     uint32_t levels = 0;
     int modelLimit = 0;
     int status = 0;
+    // The numeric format writes a rule's head atoms last first; set, the
+    // records get them back in the grounder's order (first head atom first).
+    bool grounderHeadOrder = false;
 };
 
 [[noreturn]] inline void refuse(const std::string& why) {
@@ -111,6 +114,7 @@ inline void collect(const std::string& text, const PrinterOutputBuilder& builder
                         body.push_back({atom(v[i]), v[i] < 0});
                 }
                 std::stable_partition(body.begin(), body.end(), [](const GROUND_LITERAL& l) { return !l.negated; });
+                if (in.grounderHeadOrder) std::reverse(head.begin(), head.end());
                 if (head.empty()) {
                     GROUND_CONSTRAINT c;
                     c.body = GROUND_CONJUNCTION(std::move(body));

@@ -86,6 +86,7 @@ int run(int argc, char** argv) {
         std::string w = argv[i];
         if (w.rfind("-n=", 0) == 0) in.modelLimit = std::stoi(w.substr(3));
     }
+    in.grounderHeadOrder = true;
     programName = "zeb_frontend_search";
     if (readOptions(argc, argv) != OptionWalk::CONTINUE) return 255;
     refuseContradictoryOptions();
