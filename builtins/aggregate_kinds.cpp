@@ -119,25 +119,32 @@ void SUMFUNCTION::enumerateValues(std::list<int32_t>& out, int32_t from) const {
 
     std::unordered_set<int64_t> seen;
     appendOnce(out, seen, start);
-    // Depth first over the subsets: push elements while there are any, record
-    // the sum at the end of the list, then drop the last pushed element and
-    // go on with the one after it.
-    std::vector<size_t> stack;
-    int64_t sum = start;
-    size_t position = 0;
-    for (;;) {
-        if (position < values.size()) {
-            stack.push_back(position);
-            sum = addSaturated(sum, values[position]);
-            ++position;
+    // Depth first over the subsets, taking each element before leaving it
+    // out: the sums below (position, sum) depend on that pair alone, so a
+    // pair met again adds no new value and is not expanded twice. This keeps
+    // the order of the plain subset walk at a cost of positions times
+    // distinct sums.
+    struct Frame {
+        size_t position;
+        int64_t sum;
+        bool tookElement;
+    };
+    std::vector<std::unordered_set<int64_t>> expanded(values.size());
+    std::vector<Frame> stack{{0, start, false}};
+    while (!stack.empty()) {
+        Frame f = stack.back();
+        stack.pop_back();
+        if (f.position == values.size()) {
+            appendOnce(out, seen, f.sum);
             continue;
         }
-        if (stack.empty()) break;
-        appendOnce(out, seen, sum);
-        size_t last = stack.back();
-        stack.pop_back();
-        sum = addSaturated(sum, -values[last]);
-        position = last + 1;
+        if (!f.tookElement) {
+            if (!expanded[f.position].insert(f.sum).second) continue;
+            stack.push_back({f.position, f.sum, true});
+            stack.push_back({f.position + 1, addSaturated(f.sum, values[f.position]), false});
+        } else {
+            stack.push_back({f.position + 1, f.sum, false});
+        }
     }
 }
 

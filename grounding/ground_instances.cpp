@@ -117,6 +117,7 @@ void INSTANTIATOR::emitRuleInstance(const RULE& rule, uint32_t component) {
     } else if (headAlreadyTrue(head)) {
         return;
     }
+    if (deferPendingInstance(rule)) return;
     uint32_t number = builder_.beginRule();
     if (rule.body) buildGroundBody(*rule.body, true);
     auto noteNF = [&](uint32_t p) {
@@ -169,7 +170,11 @@ void INSTANTIATOR::buildGroundBody(const CONJUNCTION& body, bool withDelta) {
         const LITERAL& l = body[j];
         uint32_t p = l.atom.predicate;
         int32_t kind = l.atom.kind();
-        if (kind == PRED_AGGREGATE) internalError("aggregate grounding");
+        if (kind == PRED_AGGREGATE) {
+            if (!aggregateWork_) internalError("aggregate grounding");
+            addAggregateBodyLiteral(0, l, (*aggregateWork_)[j]);
+            continue;
+        }
         if (kind != PRED_IDB && kind != PRED_QUERY) continue;
         PredicateStore& store = store_.of(p);
         uint32_t s = matchedSlots_ ? (*matchedSlots_)[j] : NO_SLOT;

@@ -108,6 +108,7 @@ bool INSTANTIATOR::instantiate(int& status) {
         changed_ = true;
         for (size_t i = 0; i < rules.split; ++i) {
             const RULE& r = *rules.rules[i];
+            if (checkAggregateRecursion(r, c)) return stopOnAggregateRecursion(status);
             if (isRuleOfEarlierComponent(r, c)) continue;
             if (groundingTrace) startRuleTimer(ruleText(r));
             instantiateRule(r, true, 1, c);
@@ -127,6 +128,7 @@ bool INSTANTIATOR::instantiate(int& status) {
             }
             for (size_t i = rules.split; i < rules.rules.size(); ++i) {
                 const RULE& r = *rules.rules[i];
+                if (checkAggregateRecursion(r, c)) return stopOnAggregateRecursion(status);
                 if (isRuleOfEarlierComponent(r, c)) continue;
                 if (groundingTrace) startRuleTimer(ruleText(r));
                 instantiateRule(r, false, iteration, c);
@@ -138,6 +140,7 @@ bool INSTANTIATOR::instantiate(int& status) {
                 if (!complete_[p] && statistics_) statistics_->invalidate(p);
         }
         for (uint32_t p : plan_.components[c]) complete_[p] = 1;
+        completePendingRules();
     }
     phaseTimers[TIMER_STATISTICS_RESET].start();
     statistics_->resetAll();

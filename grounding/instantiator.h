@@ -12,6 +12,7 @@
 #include "builtins/builtin_table.h"
 #include "core/atom.h"
 #include "core/statement.h"
+#include "grounding/aggregate_grounding.h"
 #include "grounding/atom_store.h"
 #include "grounding/ordered_body.h"
 #include "grounding/output_builder.h"
@@ -140,6 +141,23 @@ private:
     // edbFacts (once).
     void restoreInputFacts();
 
+    // Aggregate literals (aggregate_grounding.cpp).
+    struct PENDING_INSTANCE {
+        const RULE* rule;
+        SUBSTITUTION substitution;
+    };
+    bool groundAggregate(const AGGREGATE_ATOM& atom, AGGREGATE_WORK& work);
+    bool matchAggregate(const LITERAL& l, AGGREGATE_WORK& work, uint32_t component);
+    bool isAggregatePending(const AGGREGATE_ATOM& atom, uint32_t component) const;
+    bool checkAggregateRecursion(const RULE& rule, uint32_t component) const;
+    void addAggregateBodyLiteral(uint32_t ruleNumber, const LITERAL& l, const AGGREGATE_WORK& work);
+    bool deferPendingInstance(const RULE& rule);
+    // An aggregate recursive with its rule's head: the run ends with status
+    // 1 and nothing but the header on the output.
+    bool stopOnAggregateRecursion(int& status);
+    void completePendingRules();
+    uint32_t elementAtomId(uint32_t predicate, PredicateStore& store, uint32_t slot);
+
     // Errors and trace.
     bool reportError(const std::string& statementText, int& status);
     void startRuleTimer(const std::string& statementText);
@@ -170,6 +188,9 @@ private:
     // atom the literal was matched with (NO_SLOT when not known), so that
     // the ground body need not look the atoms up again.
     const std::vector<uint32_t>* matchedSlots_ = nullptr;
+    std::vector<AGGREGATE_WORK>* aggregateWork_ = nullptr;  // by written position of the body matched
+    std::vector<std::vector<uint32_t>> elementIds_;         // ground atom ids by predicate and slot
+    std::vector<PENDING_INSTANCE> pendingRules_;
 };
 
 // Text of statements as the trace and the error reports show them.

@@ -275,6 +275,9 @@ void INSTANTIATOR::matchBody(ORDERED_BODY& body, int statementKind, bool exitRul
     const std::vector<uint32_t>* outerSlots = matchedSlots_;
     matchedSlots_ = &matchedSlots;
     std::vector<uint8_t> retryAt(n, 1);  // whether the literal can give another value
+    std::vector<AGGREGATE_WORK> aggregateWork(body.body_->size());
+    std::vector<AGGREGATE_WORK>* outerWork = aggregateWork_;
+    aggregateWork_ = &aggregateWork;
     size_t trailBase = trail_.size();
 
     auto prepareVariant = [&]() {
@@ -296,6 +299,7 @@ void INSTANTIATOR::matchBody(ORDERED_BODY& body, int statementKind, bool exitRul
     auto enter = [&](int i) {
         trailAt[i] = trail_.size();
         const LITERAL& l = body.literalAt(i);
+        if (l.atom.aggregate) aggregateWork[body.writtenAt(i)].reset(*l.atom.aggregate);
         if (!needsCursor(l)) return;
         if (l.atom.kind() == PRED_BUILTIN) {
             cursors[i].builtin = LiteralMatchState{};
@@ -307,7 +311,7 @@ void INSTANTIATOR::matchBody(ORDERED_BODY& body, int statementKind, bool exitRul
     auto cannotRetry = [&](int i) {
         if (!retryAt[i]) return true;
         const LITERAL& l = body.literalAt(i);
-        return l.atom.aggregate && l.atom.aggregate->values.empty();
+        return l.atom.aggregate && aggregateWork[body.writtenAt(i)].values.empty();
     };
 
     prepareVariant();
@@ -348,7 +352,24 @@ void INSTANTIATOR::matchBody(ORDERED_BODY& body, int statementKind, bool exitRul
         int32_t kind = l.atom.kind();
         bool ok;
         if (kind == PRED_AGGREGATE) {
-            internalError("aggregate grounding");
+            if (!matchAggregate(l, aggregateWork[body.writtenAt(pos)], component)) {
+                // Nothing between the binders of its global variables and
+                // the aggregate can change its elements.
+                bj.markConflict(pos);
+                int target = bj.failureTarget[pos];
+                while (target != -1 && cannotRetry(target)) {
+                    bj.markConflict(target);
+                    target = bj.conflictTarget(target);
+                }
+                forward = false;
+                if (target == -1) {
+                    stop = true;
+                    break;
+                }
+                backtrackTo(target);
+                continue;
+            }
+            ok = true;
         } else if (kind == PRED_BUILTIN) {
             if (!forward && cannotRetry(pos)) {
                 ok = false;
@@ -441,6 +462,7 @@ void INSTANTIATOR::matchBody(ORDERED_BODY& body, int statementKind, bool exitRul
     }
     unbindTo(trailBase);
     matchedSlots_ = outerSlots;
+    aggregateWork_ = outerWork;
 }
 
 }  // namespace zeb

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "builtins/aggregate_function.h"
 #include "core/atom.h"
 #include "core/term.h"
 #include "grounding/numeric_format.h"
@@ -137,6 +138,9 @@ public:
     // Adds the encoding of an aggregate body literal (records, rules and
     // body literals over hidden threshold atoms); see output_aggregates.cpp.
     void addAggregateLiteral(bool negated, const ATOM& atom);
+    // Appends the elements of a ground set to a record: each element atom's
+    // number with its weight (1 for a count).
+    void addAggregateElements(const GROUND_SET& set, OutputAggregate& record);
 
     // Writes the names table (form "-2", or "-5" once an aggregate record
     // exists) into the output buffer.
@@ -156,6 +160,9 @@ private:
     void writeAggregates();
     void writeList(int type, const std::vector<int32_t>& ids);
     void writeQueryMark();
+    int32_t thresholdAtom(const std::string& name, int32_t kind, int64_t lower, const GROUND_SET& set);
+    void addExtremumAggregateRules(int32_t n, const AGGREGATEFUNCTION& fn, const GROUND_SET& set, int64_t lower,
+                                   int64_t upper);
 
     AtomsSet head_;
     AtomsSet body_;
