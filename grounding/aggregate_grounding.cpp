@@ -176,14 +176,14 @@ bool INSTANTIATOR::groundAggregate(const AGGREGATE_ATOM& atom, AGGREGATE_WORK& w
         return true;
     }
     // Candidates through the index of the first argument that is bound.
-    const ArgumentIndex* index = nullptr;
+    const ArgumentMultimap* index = nullptr;
     uint32_t at = 0;
     for (uint32_t i = 0; i < inner.args.size(); ++i) {
         const TERM& t = inner.args[i];
         if (!fullyBound(t, substitution_)) continue;
         TERM key = t.isVariable() ? substitution_[t.variableNumber()]
                                   : (t.isComplex() && !complexOf(t).ground ? substituteComplexTerm(complexOf(t), substitution_) : t);
-        index = &store->iIndex(i);
+        index = &store->index().find(*store, i, PART_I_TRUE);
         at = index->first(key);
         break;
     }
