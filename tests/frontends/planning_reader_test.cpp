@@ -159,6 +159,11 @@ TEST_F(PlanReaderTest, ScannerEdges) {
     EXPECT_EQ(read("fluents: g(_x)."), "in: line 1: syntax error.\n");
 }
 
+TEST_F(PlanReaderTest, KeywordsAreWholeAndCaseSensitive) {
+    EXPECT_EQ(read("fluents: causedx. goals.\nalways: caused causedx if goals, FALSE, Time(X), True."), "");
+    EXPECT_EQ(statements(), "caused causedx if goals,FALSE,Time(X),True.\n");
+}
+
 TEST_F(PlanReaderTest, CapitalisedNamesAreRefusedAtTheirDeclaration) {
     EXPECT_EQ(read("fluents: On.\nactions: Go(X). \"Quoted\". ok."),
               "in: line 1: Action/Fluent names must begin with a lower-case letter or a quote.\n"
