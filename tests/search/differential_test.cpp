@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -107,6 +109,62 @@ std::vector<std::string> clingoAnswers(const std::string& program, uint32_t leve
         answers.insert(line + "}");
     }
     return {answers.begin(), answers.end()};
+}
+
+// The corpus program in the core language: " v " for disjunction, weights
+// as [w:l], no #show.
+std::string coreText(const std::string& program) {
+    std::string text = program.substr(0, program.find("#show"));
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 3, " | ") == 0) {
+            out += " v ";
+            i += 2;
+        } else {
+            out += text[i] == '@' ? ':' : text[i];
+        }
+    }
+    return out;
+}
+
+// zeb_solve's lines ("{a, b} <[3:1],[0:2]>") in the corpus's form.
+std::string corpusLine(const std::string& line) {
+    std::string atoms = line.substr(1, line.find('}') - 1);
+    std::string out = "{";
+    for (char ch : atoms)
+        if (ch != ',') out += ch;
+    size_t open = line.find('<');
+    if (open != std::string::npos) {
+        out += " @";
+        for (size_t at = line.find('[', open); at != std::string::npos; at = line.find('[', at + 1))
+            out += " " + std::to_string(1000 * std::stol(line.substr(at + 1)));
+    }
+    return out + "}";
+}
+
+TEST(SearchDifferential, WholeRoadThroughReaderAndGrounder) {
+    // zeb_solve is built beside this test program.
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    std::string dir(self, static_cast<size_t>(n));
+    std::string solver = dir.substr(0, dir.rfind('/')) + "/zeb_solve";
+    if (access(solver.c_str(), X_OK) != 0) GTEST_SKIP() << "zeb_solve is not built";
+    std::vector<CorpusEntry> corpus = readCorpus();
+    std::string file = ::testing::TempDir() + "search_whole_road.dl";
+    for (size_t i = 0; i < corpus.size(); i += 2) {
+        std::ofstream(file) << coreText(corpus[i].program) << "\n";
+        FILE* pipe = popen((solver + " " + file + " 2>&1").c_str(), "r");
+        std::string output;
+        char buffer[4096];
+        while (size_t got = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, got);
+        EXPECT_EQ(pclose(pipe), 0) << output;
+        std::vector<std::string> found;
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);) found.push_back(corpusLine(line));
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, corpus[i].answers) << corpus[i].program;
+    }
 }
 
 TEST(SearchDifferential, ClingoStillGivesTheCommittedAnswerSets) {

@@ -18,6 +18,7 @@
 #include "driver/errors.h"
 #include "driver/options.h"
 #include "grounding/ground_phase.h"
+#include "grounding/propositional.h"
 // The grounder's atom store names one of its truth values UNDEFINED, as the
 // search names its undefined atom value; here the grounder's name is spelt
 // differently (no inline code of these headers uses it).
@@ -164,7 +165,18 @@ inline void collect(const std::string& text, const PrinterOutputBuilder& builder
 }
 
 // Grounds the program with zeb's grounder, its output captured.
-inline void ground(SolveInput& in) {
+// Grounds as zeb does: a ground program without builtins goes through the
+// propositional grounder when -OGp allows it (pass the basic rewriting's
+// builtinsUsed), every other program through the grounder.
+inline void ground(SolveInput& in, bool builtinsUsed = true) {
+    if (propositionalGrounderOn && rulesAreGround && constraintsAreGround && weakConstraintsAreGround &&
+        queryIsGround && !builtinsUsed) {
+        std::ostringstream out;
+        PrinterOutputBuilder builder(out);
+        groundPropositionalWith(builder);
+        collect(out.str(), builder, in);
+        return;
+    }
     static const std::vector<CONSTRAINT> noConstraints;
     DEPGRAPH graph(programRules, noConstraints, DG_PREDICATE_NODES | DG_ORDER_BY_NEGATION);
     if (finiteCheckOn) {

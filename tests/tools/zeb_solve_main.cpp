@@ -179,7 +179,7 @@ void* runAll(void* data) {
     addTrueNegationConstraints();
     handleQuery(state);
     rewriteAndAnalyse(state);
-    ground(in);
+    ground(in, state.builtinsUsed);
     solve(in);
     std::cout.flush();
     return nullptr;
