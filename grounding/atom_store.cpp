@@ -69,14 +69,18 @@ bool PredicateStore::equalTuple(uint32_t slot, const TERM* tuple) const {
     return true;
 }
 
+// Doubles the table; the hash in each entry places it anew without reading
+// the tuple.
 void PredicateStore::growTable() {
-    table_.assign(table_.empty() ? 16 : table_.size() * 2, 0);
+    std::vector<uint64_t> old;
+    old.swap(table_);
+    table_.assign(old.empty() ? 16 : old.size() * 2, 0);
     size_t mask = table_.size() - 1;
-    for (uint32_t s = 0; s < count_; ++s) {
-        uint32_t h = static_cast<uint32_t>(hashTuple(args(s)));
-        size_t i = h & mask;
+    for (uint64_t e : old) {
+        if (e == 0) continue;
+        size_t i = static_cast<uint32_t>(e >> 32) & mask;
         while (table_[i] != 0) i = (i + 1) & mask;
-        table_[i] = (static_cast<uint64_t>(h) << 32) | (s + 1);
+        table_[i] = e;
     }
 }
 

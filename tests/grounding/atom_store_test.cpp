@@ -1,0 +1,72 @@
+// The grounder's atom store: one slot per atom, truth per interpretation,
+// argument indices kept in step with I.
+#include <gtest/gtest.h>
+
+#include "core/store.h"
+#include "grounding/atom_store.h"
+
+namespace zeb {
+namespace {
+
+std::vector<uint32_t> chain(const ArgumentMultimap& m, const TERM& key) {
+    std::vector<uint32_t> out;
+    for (uint32_t s = m.first(key); s != NO_SLOT; s = m.next(s)) out.push_back(s);
+    return out;
+}
+
+TEST(AtomStore, OneSlotPerAtomAndKeysByType) {
+    PredicateStore store(2, false);
+    // An integer and a constant with the same table index are different.
+    TERM c = TERM::constant(TERM::ofInteger(7).value);
+    TERM i = TERM::ofInteger(7);
+    TERM a[] = {i, c}, b[] = {c, i};
+    uint32_t sa = store.findOrAdd(a), sb = store.findOrAdd(b);
+    EXPECT_NE(sa, sb);
+    EXPECT_EQ(store.findOrAdd(a), sa);
+    EXPECT_EQ(store.find(b), sb);
+    TERM absent[] = {i, i};
+    EXPECT_EQ(store.find(absent), NO_SLOT);
+    for (uint32_t k = 0; k < 1000; ++k) {  // growth keeps every slot findable
+        TERM t[] = {TERM::ofInteger(static_cast<int32_t>(k)), c};
+        store.findOrAdd(t);
+    }
+    EXPECT_EQ(store.find(a), sa);
+    EXPECT_EQ(store.find(b), sb);
+}
+
+TEST(AtomStore, IndicesFollowCommitsAndDelta) {
+    PredicateStore store(2, false);
+    auto add = [&](int x, int y) {
+        TERM t[] = {TERM::ofInteger(x), TERM::ofInteger(y)};
+        return store.findOrAdd(t);
+    };
+    uint32_t s0 = add(1, 1), s1 = add(1, 2), s2 = add(2, 1);
+    store.commitToI(s0, TRUE_ATOM);
+    store.commitToI(s2, UNDEFINED);
+    const ArgumentMultimap& first = store.index().find(store, 0, PART_I_TRUE);
+    EXPECT_EQ(chain(first, TERM::ofInteger(1)), std::vector<uint32_t>{s0});
+    EXPECT_EQ(store.index().status(0), BUILT_ON_I);
+    // A commit enters a built index; turning undefined into true does not
+    // enter it twice.
+    store.commitToI(s1, TRUE_ATOM);
+    store.commitToI(s2, TRUE_ATOM);
+    EXPECT_EQ(chain(first, TERM::ofInteger(1)), (std::vector<uint32_t>{s0, s1}));
+    EXPECT_EQ(chain(first, TERM::ofInteger(2)), std::vector<uint32_t>{s2});
+    EXPECT_EQ(store.distinctInI(1), 2u);
+    // NF becomes Delta; its index holds Delta alone and is emptied with it.
+    uint32_t s3 = add(3, 1);
+    store.nfSlots().push_back(s3);
+    store.setNF(s3, TRUE_ATOM);
+    store.nfBecomesDelta();
+    EXPECT_EQ(store.inDelta(s3), TRUE_ATOM);
+    EXPECT_EQ(chain(store.index().find(store, 1, PART_DELTA_TRUE), TERM::ofInteger(1)), std::vector<uint32_t>{s3});
+    EXPECT_EQ(store.index().status(1), BUILT_ON_I_AND_DELTA);
+    store.commitToI(s3, TRUE_ATOM);
+    store.clearDelta();
+    EXPECT_EQ(store.inDelta(s3), ABSENT);
+    EXPECT_EQ(store.index().status(1), BUILT_ON_I);
+    EXPECT_EQ(chain(first, TERM::ofInteger(3)), std::vector<uint32_t>{s3});
+}
+
+}  // namespace
+}  // namespace zeb
