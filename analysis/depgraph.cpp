@@ -73,79 +73,29 @@ void DEPGRAPH::addRuleEdges(const std::vector<RULE>& rules) {
 }
 
 void DEPGRAPH::linkConstraintAtoms(const std::vector<CONSTRAINT>& constraints) {
-    for (const CONSTRAINT& c : constraints) {
-        unsigned first = NO_COMPONENT;
-        for (const LITERAL& l : c.body) {
-            const unsigned node = graphNodeOf(l.atom);
-            if (node == NO_COMPONENT) continue;
-            if (first == NO_COMPONENT) {
-                first = node;
-                continue;
-            }
-            adjacency[first].push_back(node);
-            adjacency[node].push_back(first);
-        }
-    }
+    linkConstraintNodes(
+        constraints, [](const CONSTRAINT& c) -> const CONJUNCTION& { return c.body; },
+        [this](const LITERAL& l) { return graphNodeOf(l.atom); });
 }
 
 void DEPGRAPH::assignRulesToComponents(std::vector<RULE>& rules) {
-    const unsigned n = componentCount();
-    componentRules.assign(n, {});
-    cyclic.assign(n, 0);
-    // Recursive rules wait here until all exit rules are known, so that each
-    // list is exit rules then recursive rules, both in input order.
-    std::vector<std::vector<RULE*>> recursive(n);
-    std::vector<uint8_t> marked(n, 0);
-    std::vector<unsigned> headComponents;
-    for (size_t r = 0; r < rules.size(); ++r) {
-        RULE& rule = rules[r];
-        if (!rule.hasHead()) continue;
-        headComponents.clear();
-        for (const ATOM& h : *rule.head) {
-            const unsigned c = nodeComponent[nodeOf(h)];
-            if (std::find(headComponents.begin(), headComponents.end(), c) == headComponents.end())
-                headComponents.push_back(c);
-        }
-        for (unsigned c : headComponents) {
-            if (selfRecursive[r]) cyclic[c] = 1;
-            marked[c] = 0;
-        }
-        if (rule.body) {
-            const CONJUNCTION& body = *rule.body;
-            for (size_t i = 0; i < body.firstNegative(); ++i)
-                if (!body[i].atom.isAggregate()) marked[nodeComponent[nodeOf(body[i].atom)]] = 1;
-        }
-        for (unsigned c : headComponents) (marked[c] ? recursive[c] : componentRules[c].rules).push_back(&rule);
-    }
-    for (unsigned c = 0; c < n; ++c) {
-        ComponentRules& list = componentRules[c];
-        list.split = list.rules.size();
-        list.rules.insert(list.rules.end(), recursive[c].begin(), recursive[c].end());
-    }
+    auto headNodes = [](const RULE& rule, std::vector<unsigned>& out) {
+        if (!rule.hasHead()) return;
+        for (const ATOM& h : *rule.head) out.push_back(nodeOf(h));
+    };
+    auto positiveBodyNodes = [](const RULE& rule, std::vector<unsigned>& out) {
+        if (!rule.body) return;
+        const CONJUNCTION& body = *rule.body;
+        for (size_t i = 0; i < body.firstNegative(); ++i)
+            if (!body[i].atom.isAggregate()) out.push_back(nodeOf(body[i].atom));
+    };
+    assignRules(rules, componentRules, headNodes, positiveBodyNodes);
 }
 
 void DEPGRAPH::assignConstraintsToComponents(const std::vector<CONSTRAINT>& constraints) {
-    componentConstraints.emplace(componentCount());
-    if (componentCount() == 0) return;
-    for (const CONSTRAINT& c : constraints) {
-        if (c.body.empty()) continue;
-        unsigned highest = 0;
-        bool inGraph = false;
-        bool dropped = false;
-        for (const LITERAL& l : c.body) {
-            const unsigned node = graphNodeOf(l.atom);
-            if (node == NO_COMPONENT) {
-                if (!l.negated) {
-                    dropped = true;
-                    break;
-                }
-                continue;
-            }
-            highest = inGraph ? std::max(highest, nodeComponent[node]) : nodeComponent[node];
-            inGraph = true;
-        }
-        if (inGraph && !dropped) (*componentConstraints)[highest].push_back(c);
-    }
+    assignConstraints(
+        constraints, [](const CONSTRAINT& c) -> const CONJUNCTION& { return c.body; },
+        [this](const LITERAL& l) { return graphNodeOf(l.atom); }, componentConstraints);
 }
 
 }  // namespace zeb

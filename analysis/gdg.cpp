@@ -76,74 +76,29 @@ void GDG::addRuleEdges(const std::vector<GROUND_RULE>& rules) {
 }
 
 void GDG::linkConstraintAtoms(const std::vector<GROUND_CONSTRAINT>& constraints) {
-    for (const GROUND_CONSTRAINT& c : constraints) {
-        unsigned first = NO_COMPONENT;
-        for (const GROUND_LITERAL& l : c.body.literals) {
-            if (!hasNode(l.id)) continue;
-            if (first == NO_COMPONENT) {
-                first = l.id;
-                continue;
-            }
-            adjacency[first].push_back(l.id);
-            adjacency[l.id].push_back(first);
-        }
-    }
+    linkConstraintNodes(
+        constraints, [](const GROUND_CONSTRAINT& c) -> const std::vector<GROUND_LITERAL>& { return c.body.literals; },
+        [this](const GROUND_LITERAL& l) { return inGraphNode(l.id); });
 }
 
 void GDG::assignRulesToComponents(std::vector<GROUND_RULE>& rules) {
-    const unsigned n = componentCount();
-    componentRules.assign(n, {});
-    cyclic.assign(n, 0);
-    std::vector<std::vector<GROUND_RULE*>> recursive(n);
-    std::vector<uint8_t> marked(n, 0);
-    std::vector<unsigned> headComponents;
-    for (size_t r = 0; r < rules.size(); ++r) {
-        GROUND_RULE& rule = rules[r];
-        if (!rule.head || rule.head->empty()) continue;
-        headComponents.clear();
-        for (uint32_t h : *rule.head) {
-            const unsigned c = nodeComponent[h];
-            if (std::find(headComponents.begin(), headComponents.end(), c) == headComponents.end())
-                headComponents.push_back(c);
+    auto headNodes = [](const GROUND_RULE& rule, std::vector<unsigned>& out) {
+        if (rule.head) out.insert(out.end(), rule.head->begin(), rule.head->end());
+    };
+    auto positiveBodyNodes = [](const GROUND_RULE& rule, std::vector<unsigned>& out) {
+        if (!rule.body) return;
+        for (size_t i = 0; i < rule.body->negativeStart; ++i) {
+            const uint32_t id = rule.body->literals[i].id;
+            if (!isGroundAggregate(id)) out.push_back(id);
         }
-        for (unsigned c : headComponents) {
-            if (selfRecursive[r]) cyclic[c] = 1;
-            marked[c] = 0;
-        }
-        if (rule.body)
-            for (size_t i = 0; i < rule.body->negativeStart; ++i) {
-                const uint32_t id = rule.body->literals[i].id;
-                if (!isGroundAggregate(id)) marked[nodeComponent[id]] = 1;
-            }
-        for (unsigned c : headComponents) (marked[c] ? recursive[c] : componentRules[c].rules).push_back(&rule);
-    }
-    for (unsigned c = 0; c < n; ++c) {
-        GroundComponentRules& list = componentRules[c];
-        list.split = list.rules.size();
-        list.rules.insert(list.rules.end(), recursive[c].begin(), recursive[c].end());
-    }
+    };
+    assignRules(rules, componentRules, headNodes, positiveBodyNodes);
 }
 
 void GDG::assignConstraintsToComponents(const std::vector<GROUND_CONSTRAINT>& constraints) {
-    componentConstraints.emplace(componentCount());
-    if (componentCount() == 0) return;
-    for (const GROUND_CONSTRAINT& c : constraints) {
-        unsigned highest = 0;
-        bool inGraph = false;
-        bool dropped = false;
-        for (const GROUND_LITERAL& l : c.body.literals) {
-            if (!hasNode(l.id)) {
-                if (!l.negated) {
-                    dropped = true;
-                    break;
-                }
-                continue;
-            }
-            highest = inGraph ? std::max(highest, nodeComponent[l.id]) : nodeComponent[l.id];
-            inGraph = true;
-        }
-        if (inGraph && !dropped) (*componentConstraints)[highest].push_back(c);
-    }
+    assignConstraints(
+        constraints, [](const GROUND_CONSTRAINT& c) -> const std::vector<GROUND_LITERAL>& { return c.body.literals; },
+        [this](const GROUND_LITERAL& l) { return inGraphNode(l.id); }, componentConstraints);
 }
 
 }  // namespace zeb

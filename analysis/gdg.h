@@ -31,6 +31,8 @@ public:
     GDG& operator=(const GDG&) = delete;
 
     bool hasNode(uint64_t id) const { return id < nodes.size() && nodes[id] != nullptr; }
+    // The id itself when it is a node, else NO_COMPONENT.
+    unsigned inGraphNode(uint32_t id) const { return hasNode(id) ? id : NO_COMPONENT; }
 
     // The --depgraph listing of this graph.
     void print(std::ostream& os) const;

@@ -3,8 +3,10 @@
 // evaluation order and the per-component properties with the cached tests.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "analysis/components.h"
@@ -82,8 +84,112 @@ protected:
     // edges and the component node lists, over the nodes marked in inGraph.
     void findComponents(const std::vector<bool>& inGraph, uint64_t flags);
 
+    // Links the in-graph nodes of each constraint to its first in-graph node,
+    // in both directions. `nodeOf(literal)` answers NO_COMPONENT for a
+    // literal outside the graph.
+    template <class ConstraintT, class LiteralsOf, class NodeOf>
+    void linkConstraintNodes(const std::vector<ConstraintT>& constraints, LiteralsOf literalsOf, NodeOf nodeOf);
+
+    // Lists every rule with a head under each component of its head nodes
+    // (exit rules first, then recursive ones, each in input order) and marks
+    // the components of self-recursive rules cyclic. `headNodes(rule, out)`
+    // and `positiveBodyNodes(rule, out)` append the nodes of the head and of
+    // the positive non-aggregate body literals.
+    template <class RuleT, class HeadNodes, class PositiveBodyNodes>
+    void assignRules(std::vector<RuleT>& rules, std::vector<ComponentRulesOf<RuleT>>& lists, HeadNodes headNodes,
+                     PositiveBodyNodes positiveBodyNodes);
+
+    // Copies each constraint to the last component among its in-graph
+    // literals; a constraint with a positive literal outside the graph, or
+    // with no literal inside it, goes nowhere.
+    template <class ConstraintT, class LiteralsOf, class NodeOf>
+    void assignConstraints(const std::vector<ConstraintT>& constraints, LiteralsOf literalsOf, NodeOf nodeOf,
+                           std::optional<std::vector<std::vector<ConstraintT>>>& lists) const;
+
 private:
     void orderByNegativeEdges(const std::vector<ComponentLink>& links, const std::vector<bool>& inGraph);
 };
+
+template <class ConstraintT, class LiteralsOf, class NodeOf>
+void GRAPH_CORE::linkConstraintNodes(const std::vector<ConstraintT>& constraints, LiteralsOf literalsOf,
+                                     NodeOf nodeOf) {
+    for (const ConstraintT& c : constraints) {
+        unsigned first = NO_COMPONENT;
+        for (const auto& l : literalsOf(c)) {
+            const unsigned node = nodeOf(l);
+            if (node == NO_COMPONENT) continue;
+            if (first == NO_COMPONENT) {
+                first = node;
+                continue;
+            }
+            adjacency[first].push_back(node);
+            adjacency[node].push_back(first);
+        }
+    }
+}
+
+template <class RuleT, class HeadNodes, class PositiveBodyNodes>
+void GRAPH_CORE::assignRules(std::vector<RuleT>& rules, std::vector<ComponentRulesOf<RuleT>>& lists,
+                             HeadNodes headNodes, PositiveBodyNodes positiveBodyNodes) {
+    const unsigned n = componentCount();
+    lists.assign(n, {});
+    cyclic.assign(n, 0);
+    // Recursive rules wait here until all exit rules are known, so that each
+    // list is exit rules then recursive rules, both in input order.
+    std::vector<std::vector<RuleT*>> recursive(n);
+    std::vector<uint8_t> marked(n, 0);
+    std::vector<unsigned> nodes;
+    std::vector<unsigned> headComponents;
+    for (size_t r = 0; r < rules.size(); ++r) {
+        RuleT& rule = rules[r];
+        nodes.clear();
+        headNodes(rule, nodes);
+        if (nodes.empty()) continue;
+        headComponents.clear();
+        for (unsigned h : nodes) {
+            const unsigned c = nodeComponent[h];
+            if (std::find(headComponents.begin(), headComponents.end(), c) == headComponents.end())
+                headComponents.push_back(c);
+        }
+        for (unsigned c : headComponents) {
+            if (selfRecursive[r]) cyclic[c] = 1;
+            marked[c] = 0;
+        }
+        nodes.clear();
+        positiveBodyNodes(rule, nodes);
+        for (unsigned b : nodes) marked[nodeComponent[b]] = 1;
+        for (unsigned c : headComponents) (marked[c] ? recursive[c] : lists[c].rules).push_back(&rule);
+    }
+    for (unsigned c = 0; c < n; ++c) {
+        ComponentRulesOf<RuleT>& list = lists[c];
+        list.split = list.rules.size();
+        list.rules.insert(list.rules.end(), recursive[c].begin(), recursive[c].end());
+    }
+}
+
+template <class ConstraintT, class LiteralsOf, class NodeOf>
+void GRAPH_CORE::assignConstraints(const std::vector<ConstraintT>& constraints, LiteralsOf literalsOf, NodeOf nodeOf,
+                                   std::optional<std::vector<std::vector<ConstraintT>>>& lists) const {
+    lists.emplace(componentCount());
+    if (componentCount() == 0) return;
+    for (const ConstraintT& c : constraints) {
+        unsigned highest = 0;
+        bool inGraph = false;
+        bool dropped = false;
+        for (const auto& l : literalsOf(c)) {
+            const unsigned node = nodeOf(l);
+            if (node == NO_COMPONENT) {
+                if (!l.negated) {
+                    dropped = true;
+                    break;
+                }
+                continue;
+            }
+            highest = inGraph ? std::max(highest, nodeComponent[node]) : nodeComponent[node];
+            inGraph = true;
+        }
+        if (inGraph && !dropped) (*lists)[highest].push_back(c);
+    }
+}
 
 }  // namespace zeb
