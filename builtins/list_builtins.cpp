@@ -3,6 +3,7 @@
 // interns it and delivers it to the last argument through matchTerm, so check
 // and compute mode are one path.
 #include <algorithm>
+#include <cstddef>
 
 #include "builtins/builtins.h"
 
@@ -32,6 +33,28 @@ bool readPosition(const TERM& arg, const SUBSTITUTION& substitution, int64_t& po
     if (!value.isInteger()) return false;
     position = value.integerValue();
     return true;
+}
+
+// A position argument naming one of the `places` places of a list, counted
+// from 1: sets the 0-based index, or answers false for a non-integer or a
+// position out of range.
+bool readPlace(const TERM& arg, const SUBSTITUTION& substitution, size_t places, size_t& index) {
+    int64_t n;
+    if (!readPosition(arg, substitution, n)) return false;
+    if (n < 1 || n > static_cast<int64_t>(places)) return false;
+    index = static_cast<size_t>(n - 1);
+    return true;
+}
+
+// The list with `element` placed before its `index`-th element (at the end
+// for index == size).
+std::vector<TERM> insertedAt(const std::vector<TERM>& list, size_t index, const TERM& element) {
+    std::vector<TERM> longer;
+    longer.reserve(list.size() + 1);
+    longer.insert(longer.end(), list.begin(), list.begin() + static_cast<std::ptrdiff_t>(index));
+    longer.push_back(element);
+    longer.insert(longer.end(), list.begin() + static_cast<std::ptrdiff_t>(index), list.end());
+    return longer;
 }
 
 bool deliver(const ATOM& atom, SUBSTITUTION& substitution, const TERM& result) {
@@ -106,11 +129,7 @@ bool INSLAST_BUILTIN::evaluate(const ATOM& atom, SUBSTITUTION& substitution, Lit
     if (atom.args.size() != 3) return false;
     const std::vector<TERM>* list = readList(atom.args[0], substitution);
     if (!list) return false;
-    std::vector<TERM> longer;
-    longer.reserve(list->size() + 1);
-    longer.insert(longer.end(), list->begin(), list->end());
-    longer.push_back(readElement(atom.args[1], substitution));
-    return deliverList(atom, substitution, std::move(longer));
+    return deliverList(atom, substitution, insertedAt(*list, list->size(), readElement(atom.args[1], substitution)));
 }
 
 bool INSNTH_BUILTIN::evaluate(const ATOM& atom, SUBSTITUTION& substitution, LiteralMatchState*) const {
@@ -118,38 +137,28 @@ bool INSNTH_BUILTIN::evaluate(const ATOM& atom, SUBSTITUTION& substitution, Lite
     const std::vector<TERM>* list = readList(atom.args[0], substitution);
     if (!list) return false;
     TERM element = readElement(atom.args[1], substitution);
-    int64_t n;
-    if (!readPosition(atom.args[2], substitution, n)) return false;
-    if (n < 1 || n > static_cast<int64_t>(list->size()) + 1) return false;
-    std::vector<TERM> longer;
-    longer.reserve(list->size() + 1);
-    longer.insert(longer.end(), list->begin(), list->begin() + (n - 1));
-    longer.push_back(element);
-    longer.insert(longer.end(), list->begin() + (n - 1), list->end());
-    return deliverList(atom, substitution, std::move(longer));
+    size_t index;
+    if (!readPlace(atom.args[2], substitution, list->size() + 1, index)) return false;
+    return deliverList(atom, substitution, insertedAt(*list, index, element));
 }
 
 bool GETNTH_BUILTIN::evaluate(const ATOM& atom, SUBSTITUTION& substitution, LiteralMatchState*) const {
     if (atom.args.size() != 3) return false;
     const std::vector<TERM>* list = readList(atom.args[0], substitution);
     if (!list) return false;
-    int64_t n;
-    if (!readPosition(atom.args[1], substitution, n)) return false;
-    if (n < 1 || n > static_cast<int64_t>(list->size())) return false;
-    return deliver(atom, substitution, (*list)[static_cast<size_t>(n - 1)]);
+    size_t index;
+    if (!readPlace(atom.args[1], substitution, list->size(), index)) return false;
+    return deliver(atom, substitution, (*list)[index]);
 }
 
 bool DELNTH_BUILTIN::evaluate(const ATOM& atom, SUBSTITUTION& substitution, LiteralMatchState*) const {
     if (atom.args.size() != 3) return false;
     const std::vector<TERM>* list = readList(atom.args[0], substitution);
     if (!list) return false;
-    int64_t n;
-    if (!readPosition(atom.args[1], substitution, n)) return false;
-    if (n < 1 || n > static_cast<int64_t>(list->size())) return false;
-    std::vector<TERM> shorter;
-    shorter.reserve(list->size() - 1);
-    shorter.insert(shorter.end(), list->begin(), list->begin() + (n - 1));
-    shorter.insert(shorter.end(), list->begin() + n, list->end());
+    size_t index;
+    if (!readPlace(atom.args[1], substitution, list->size(), index)) return false;
+    std::vector<TERM> shorter(*list);
+    shorter.erase(shorter.begin() + static_cast<std::ptrdiff_t>(index));
     return deliverList(atom, substitution, std::move(shorter));
 }
 
