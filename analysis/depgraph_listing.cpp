@@ -18,7 +18,25 @@ namespace {
 
 const char* truth(bool b) { return b ? "true" : "false"; }
 
-// The lines both graphs share; `node` writes one node's text, `rules`
+// The rule and constraint lines of one component, each indented by three
+// spaces.
+template <class Graph, class AppendRule, class AppendConstraint>
+void appendStatements(std::string& out, const Graph& g, unsigned c, AppendRule appendRule,
+                      AppendConstraint appendConstraint) {
+    for (const auto* r : g.componentRules[c].rules) {
+        out += "   ";
+        appendRule(out, *r);
+        out += '\n';
+    }
+    if (g.componentConstraints)
+        for (const auto& k : (*g.componentConstraints)[c]) {
+            out += "   ";
+            appendConstraint(out, k);
+            out += '\n';
+        }
+}
+
+// The lines both graphs share; `node` writes one node's text, `statements`
 // writes the rule and constraint lines of one component.
 template <class WriteNode, class WriteComponentNode, class WriteStatements>
 void printGraph(std::string& out, const GRAPH_CORE& g, size_t nodeCount, WriteNode node,
@@ -95,17 +113,9 @@ void DEPGRAPH::print(std::ostream& os) const {
                 appendAtom(o, *nodes[node]);
         },
         [this](std::string& o, unsigned c) {
-            for (const RULE* r : componentRules[c].rules) {
-                o += "   ";
-                appendRule(o, *r);
-                o += '\n';
-            }
-            if (componentConstraints)
-                for (const CONSTRAINT& k : (*componentConstraints)[c]) {
-                    o += "   ";
-                    appendConstraint(o, k);
-                    o += '\n';
-                }
+            appendStatements(
+                o, *this, c, [](std::string& t, const RULE& r) { appendRule(t, r); },
+                [](std::string& t, const CONSTRAINT& k) { appendConstraint(t, k); });
         });
     os << out;
 }
@@ -121,17 +131,13 @@ void GDG::print(std::ostream& os) const {
         },
         [](std::string& o, unsigned node) { appendGroundAtom(o, node); },
         [this](std::string& o, unsigned c) {
-            for (const GROUND_RULE* r : componentRules[c].rules) {
-                o += "   ";
-                appendGroundRule(o, *r);
-                o += '\n';
-            }
-            if (componentConstraints)
-                for (const GROUND_CONSTRAINT& k : (*componentConstraints)[c]) {
-                    o += "   :- ";
-                    appendGroundLiterals(o, k.body.literals, ", ");
-                    o += ".\n";
-                }
+            appendStatements(
+                o, *this, c, [](std::string& t, const GROUND_RULE& r) { appendGroundRule(t, r); },
+                [](std::string& t, const GROUND_CONSTRAINT& k) {
+                    t += ":- ";
+                    appendGroundLiterals(t, k.body.literals, ", ");
+                    t += '.';
+                });
         });
     os << out;
 }
