@@ -31,9 +31,7 @@ DEPGRAPH::DEPGRAPH(std::vector<RULE>& rules, const std::vector<CONSTRAINT>& cons
     adjacency.assign(nodes.size(), {});
     addRuleEdges(rules);
     if (flags & DG_LINK_CONSTRAINT_ATOMS) linkConstraintAtoms(constraints);
-    std::vector<bool> inGraph(nodes.size());
-    for (size_t i = 0; i < nodes.size(); ++i) inGraph[i] = nodes[i] != nullptr;
-    findComponents(inGraph, flags);
+    findComponents(nodes, flags);
     assignRulesToComponents(rules);
     if (!(flags & DG_SKIP_CONSTRAINT_COMPONENTS)) assignConstraintsToComponents(constraints);
 }

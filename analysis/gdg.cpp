@@ -37,9 +37,7 @@ GDG::GDG(std::vector<GROUND_RULE>& rules, const std::vector<GROUND_CONSTRAINT>& 
     adjacency.assign(nodes.size(), {});
     addRuleEdges(rules);
     if (flags & DG_LINK_CONSTRAINT_ATOMS) linkConstraintAtoms(constraints);
-    std::vector<bool> inGraph(nodes.size());
-    for (size_t i = 0; i < nodes.size(); ++i) inGraph[i] = nodes[i] != nullptr;
-    findComponents(inGraph, flags);
+    findComponents(nodes, flags);
     assignRulesToComponents(rules);
     if (!(flags & DG_SKIP_CONSTRAINT_COMPONENTS)) assignConstraintsToComponents(constraints);
 }

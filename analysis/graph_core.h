@@ -83,6 +83,13 @@ protected:
     // Component search, renumbering, the optional reordering along negative
     // edges and the component node lists, over the nodes marked in inGraph.
     void findComponents(const std::vector<bool>& inGraph, uint64_t flags);
+    // The same over the nodes that have a representative (non-null entry).
+    template <class Representative>
+    void findComponents(const std::vector<Representative*>& representatives, uint64_t flags) {
+        std::vector<bool> inGraph(representatives.size());
+        for (size_t i = 0; i < representatives.size(); ++i) inGraph[i] = representatives[i] != nullptr;
+        findComponents(inGraph, flags);
+    }
 
     // Links the in-graph nodes of each constraint to its first in-graph node,
     // in both directions. `nodeOf(literal)` answers NO_COMPONENT for a
