@@ -97,6 +97,34 @@ std::string numericToSmodels(const std::string& numeric, std::vector<WeakRecord>
                 for (long i = 0; i < h; ++i) rules << " " << id(lits[i]);
                 rules << " " << body(lits, h) << "\n";
             }
+        } else if (v[0] == 10 || v[0] == 11) {
+            // "10 a lower upper k e..." or "11 a lower upper k (e w)...": a
+            // holds when the true elements reach lower. A negative weight w
+            // on e becomes -w on "not e", raising the bound by -w.
+            long a = id(v[1]), bound = v[2], k = v[4];
+            std::vector<long> neg, pos, negW, posW;
+            for (long i = 0; i < k; ++i) {
+                long e = id(v[5 + (v[0] == 10 ? i : 2 * i)]);
+                long w = v[0] == 10 ? 1 : v[6 + 2 * i];
+                if (w < 0) {
+                    neg.push_back(e);
+                    negW.push_back(-w);
+                    bound -= w;
+                } else {
+                    pos.push_back(e);
+                    posW.push_back(w);
+                }
+            }
+            if (bound <= 0) {
+                rules << "1 " << a << " 0 0\n";
+                continue;
+            }
+            rules << "5 " << a << " " << bound << " " << neg.size() + pos.size() << " " << neg.size();
+            for (long e : neg) rules << " " << e;
+            for (long e : pos) rules << " " << e;
+            for (long w : negW) rules << " " << w;
+            for (long w : posW) rules << " " << w;
+            rules << "\n";
         } else if (v[0] == 15) {
             weak.push_back({v[1], std::vector<long>(v.begin() + 4, v.end())});
             for (size_t i = 4; i < v.size(); ++i) id(v[i]);
@@ -284,6 +312,144 @@ private:
 
     std::mt19937 rng_;
 };
+
+// Random programs around aggregates: #count, #sum (with or without negative
+// weights), #min and #max in rule bodies, assignments, constraints and weak
+// constraints. A #min or #max of no true element has no value here, while
+// the other system gives it an infinite one, so its literal there also asks
+// for a true element.
+class AggregateProgramMaker {
+public:
+    explicit AggregateProgramMaker(unsigned seed) : rng_(seed) {}
+
+    Program make() {
+        Program p;
+        auto both = [&](const std::string& text) {
+            p.core += text;
+            p.gringo += text;
+        };
+        both("d(1). d(2). d(3).\n");
+        bool negative = pick(0, 1) == 1;
+        both(negative ? "val(1,-2). val(2,3). val(3,-1).\n" : "val(1,2). val(2,3). val(3,1).\n");
+        p.core += "p(X) v np(X) :- d(X).\n";
+        p.gringo += "p(X) | np(X) :- d(X).\n";
+        if (chance(2)) both("p(2).\n");
+        both("r(X,Y) :- p(X), d(Y), not p(Y).\n");
+        both("sv(V) :- p(X), val(X,V).\n");
+        for (int i = 0, n = pick(1, 3); i < n; ++i) {
+            std::string head = "a" + std::to_string(i);
+            Literal l = literal(true);
+            if (l.assignment) {
+                both(head + "(N) :- " + l.core + ".\n");
+            } else {
+                p.core += head + " :- " + l.globalBinder + l.core + ".\n";
+                p.gringo += head + " :- " + l.globalBinder + l.gringo + ".\n";
+            }
+        }
+        if (chance(2)) {
+            Literal l = literal(false);
+            p.core += ":- " + l.globalBinder + l.core + ".\n";
+            p.gringo += ":- " + l.globalBinder + l.gringo + ".\n";
+        }
+        if (chance(2)) {
+            Literal l = literal(false);
+            p.core += ":~ " + l.globalBinder + l.core + ". [1:1]\n";
+            p.gringo += ":~ " + l.globalBinder + l.gringo + ". [1@1,w" + (l.globalBinder.empty() ? "" : ",Z") + "]\n";
+        }
+        return p;
+    }
+
+private:
+    struct Literal {
+        std::string core, gringo, globalBinder;
+        bool assignment = false;
+    };
+
+    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+    bool chance(int oneIn) { return pick(1, oneIn) == 1; }
+
+    Literal literal(bool mayAssign) {
+        Literal l;
+        std::string set, nonEmpty;
+        int kind = pick(0, 4);  // count p, count r, sum, min, max
+        if (kind == 0) {
+            set = "#count{X : p(X)}";
+        } else if (kind == 1) {
+            set = "#count{Y : r(Z,Y)}";
+            l.globalBinder = "d(Z), ";
+        } else if (kind == 2) {
+            set = "#sum{V : sv(V)}";
+        } else {
+            bool values = chance(2);
+            set = std::string(kind == 3 ? "#min" : "#max") + (values ? "{V : sv(V)}" : "{X : p(X)}");
+            nonEmpty = values ? ", #count{V : sv(V)} >= 1" : ", #count{X : p(X)} >= 1";
+        }
+        if (mayAssign && kind <= 2 && chance(4)) {
+            l.core = l.gringo = "N = " + set;
+            l.assignment = true;
+            if (kind == 1) l.core = l.gringo = "d(Z), N = " + set;
+            return l;
+        }
+        std::string lo = std::to_string(pick(0, 3)), hi = std::to_string(pick(0, 5));
+        // A missing lower guard is 0 here, unbounded there.
+        std::string text, theirs;
+        switch (pick(0, 3)) {
+            case 0: text = theirs = lo + " <= " + set + " <= " + hi; break;
+            case 1: text = theirs = set + " >= " + lo; break;
+            case 2:
+                hi = std::to_string(pick(1, 5));
+                text = set + " < " + hi;
+                theirs = "0 <= " + set + " < " + hi;
+                break;
+            default: text = theirs = lo + " < " + set; break;
+        }
+        bool negated = nonEmpty.empty() && chance(3);
+        l.core = (negated ? "not " : "") + text;
+        l.gringo = (negated ? "not " : "") + theirs + nonEmpty;
+        return l;
+    }
+
+    std::mt19937 rng_;
+};
+
+// Solves the program with both systems and compares the answer sets and
+// their costs.
+void compareWithOtherSystem(const std::string& zeb, const Program& p, const std::string& setting,
+                            const std::string& dir) {
+    std::string core = dir + "/p.dl", theirs = dir + "/p.lp";
+    std::ofstream(core) << p.core;
+    std::ofstream(theirs) << p.gringo;
+    AnswerSets expected;
+    for (auto& m : readModels(run("clingo --opt-mode=enum 0 " + theirs + " 2>/dev/null"))) expected.insert(m);
+    std::string numeric = run(zeb + " " + setting + " " + core + " 2>&1");
+    EXPECT_EQ(zebAnswerSets(numeric), expected) << setting << "\n" << p.core << "\n" << numeric;
+    std::remove(core.c_str());
+    std::remove(theirs.c_str());
+}
+
+TEST(Differential, AggregatesHaveTheAnswerSetsOfAnotherSystem) {
+    if (!installed("clasp") || !installed("clingo")) GTEST_SKIP() << "clasp or clingo is not installed";
+    std::string zeb = zebBinary();
+    if (access(zeb.c_str(), X_OK) != 0) GTEST_SKIP() << "no zeb binary at " << zeb;
+    char dir[] = "/tmp/zeb_aggregates_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    // An element already true inside the guards of #min and #max; #sum
+    // thresholds with negative weights measured from the true sum.
+    const Program fixed[] = {
+        {"p(5). p(1) v q. a :- #min{X : p(X)} >= 3.\n",
+         "p(5). p(1) | q. a :- #min{X : p(X)} >= 3, #count{X : p(X)} >= 1.\n"},
+        {"p(1). p(7) v q. a :- #max{X : p(X)} <= 3.\n",
+         "p(1). p(7) | q. a :- #max{X : p(X)} <= 3, #count{X : p(X)} >= 1.\n"},
+        {"e(1) v f1. e(-3) v f3. e(5). x :- #sum{V : e(V)} >= 4. y :- 0 <= #sum{V : e(V)} <= 3.\n",
+         "e(1) | f1. e(-3) | f3. e(5). x :- #sum{V : e(V)} >= 4. y :- 0 <= #sum{V : e(V)} <= 3.\n"},
+    };
+    for (const Program& p : fixed) compareWithOtherSystem(zeb, p, "", dir);
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        Program p = AggregateProgramMaker(seed).make();
+        for (const char* setting : {"", "-OGo0", "-OGs-"}) compareWithOtherSystem(zeb, p, setting, dir);
+    }
+    rmdir(dir);
+}
 
 TEST(Differential, RandomProgramsHaveTheAnswerSetsOfAnotherSystem) {
     if (!installed("clasp") || !installed("clingo")) GTEST_SKIP() << "clasp or clingo is not installed";
