@@ -126,5 +126,23 @@ TEST_F(SecureCheck, StepRulesOfAnUnstratifiedDomain) {
     EXPECT_TRUE(chosen.empty());
 }
 
+TEST_F(SecureCheck, StepAnalysisSkippedWhenStratifiedOrOptimistic) {
+    // Without the rule for -c(1) the program is stratified.
+    groundRules = parse("a(0) | -a(0). c(0) | -c(0). c(1) :- a(0). c(1) :- c(0), not -c(1).").rules;
+    groundConstraints.clear();
+    stepRules.clear();
+    ::testing::internal::CaptureStderr();
+    prepareGroundPlanning();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(stepRules.empty());
+    EXPECT_EQ(groundConstraints.size(), 1u) << "the constraint against $abs all the same";
+
+    groundRules = program_.rules;
+    PLANNING_MODE = 2;
+    prepareGroundPlanning();
+    ASSERT_EQ(stepRules.size(), 1u);
+    EXPECT_TRUE(stepRules[0].empty()) << "-FPopt collects no step rules";
+}
+
 }  // namespace
 }  // namespace zeb
