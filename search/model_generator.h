@@ -148,6 +148,10 @@ public:
     // ---- support, aggregates, look-ahead (entry points of their own) ----
     bool checkSupport(uint32_t atom);
     bool checkComponentSupport(uint32_t component);
+    bool propagateSupport(uint32_t component);
+    bool isBlockedOutside(const GROUND_RULE& rule, uint32_t component) const;
+    bool canSupportInside(const GROUND_RULE& rule, uint32_t component) const;
+    int countInsideBody(uint32_t component, const GROUND_RULE& rule) const;
     void registerAggregateAtom(const GROUND_LITERAL& literal);
     bool aggregateFalse(uint32_t atom);
     bool aggregateMustBeTrue(uint32_t atom);

@@ -12,13 +12,6 @@
 
 namespace zeb {
 
-// Support propagation: with one supporting rule left, that rule's body has
-// to become true. Drawing no inference here is sound: an atom that loses its
-// last supporting rule is still refused by the support counts.
-bool MODEL_GENERATOR::checkSupport(uint32_t /*atom*/) { return true; }
-
-bool MODEL_GENERATOR::checkComponentSupport(uint32_t /*component*/) { internalError("component support check"); }
-
 void MODEL_GENERATOR::registerAggregateAtom(const GROUND_LITERAL& /*literal*/) {
     internalError("aggregate propagation");
 }

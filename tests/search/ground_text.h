@@ -175,6 +175,7 @@ struct RunOptions {
     bool bounded = false;
     COST_VECTOR bound;  // empty: no limit
     bool stopAfterFirst = false;
+    int flags = 0;  // MODEL_GENERATOR_FLAGS
 };
 
 // Runs a generator over the program and returns the sorted answer lines.
@@ -186,7 +187,7 @@ inline std::vector<std::string> solve(GroundProgram& p, const RunOptions& o = {}
     COST_VECTOR bound = o.bound.levels() ? o.bound : COST_VECTOR(p.levels, COST_UNLIMITED);
     COST_VECTOR fixed(p.levels, 0);
     auto g = std::make_unique<MODEL_GENERATOR>(&p.rules, &p.constraints, &p.weak, nullptr, nullptr, &c,
-                                               o.modelLimit, &bound, 0, collect, nullptr, false, &fixed,
+                                               o.modelLimit, &bound, o.flags, collect, nullptr, false, &fixed,
                                                o.optimize, false, false, o.bounded, p.levels, 0,
                                                std::vector<uint32_t>{}, std::vector<uint32_t>{});
     g->run();

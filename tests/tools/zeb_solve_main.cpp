@@ -14,8 +14,8 @@
 //     query atoms of the union or intersection, one a line, sorted;
 //   - with -stats, the search statistics of each run after its answers.
 // "-n=<n>" limits the number of answer sets. The search runs with the plain
-// literal order, no model checks, on a thread with a 2 MB stack. Programs
-// that are not head-cycle-free and aggregates are refused (status 3).
+// literal order, with model checks (mode from -OMm=) and component support
+// checks, on a thread with a 2 MB stack. Aggregates are refused (status 3).
 //
 // Weights reach the search in whole units: the ground program passes
 // through the numeric format, which keeps no decimals.
@@ -82,7 +82,8 @@ std::unique_ptr<MODEL_GENERATOR> makeGenerator(SolveInput& in, void* data, int m
                                                ModelCallback callback, bool optimize, bool bounded) {
     COST_VECTOR fixed(in.levels, 0);
     return std::make_unique<MODEL_GENERATOR>(&in.rules, &in.constraints, &in.weak, nullptr, nullptr, data,
-                                             modelLimit, &bound, 0, callback, nullptr, false, &fixed, optimize,
+                                             modelLimit, &bound, MODEL_CHECKS | COMPONENT_CHECKS, callback,
+                                             nullptr, false, &fixed, optimize,
                                              false, false, bounded, in.levels, 0, std::vector<uint32_t>{},
                                              std::vector<uint32_t>{});
 }
@@ -106,7 +107,6 @@ void printStatistics(const MODEL_GENERATOR& g) {
 void solve(SolveInput& in) {
     groundAtomCount = GROUND_ATOM_TABLE.size();
     lookaheadHeuristic = false;
-    if (!GDG(in.rules, {}, 0).isHCF()) refuse("the program is not head-cycle-free");
     COST_VECTOR unlimited(in.levels, COST_UNLIMITED);
 
     if (FRONTEND_MODE == 1 || FRONTEND_MODE == 2) {
