@@ -66,8 +66,10 @@ TEST(Propagation, RuleAndConstraintInferences) {
         {"last open head atom is derived", "a | b :- c.", {{'T', "c"}, {'F', "a"}}, true, {{"b", TRUE}}},
         {"must-be-true body gives must-be-true head", "a | b :- c.", {{'M', "c"}, {'F', "a"}}, true,
          {{"b", MUST_BE_TRUE}}},
-        {"confirming the body confirms the head", "a | b :- c. c | d.", {{'M', "c"}, {'F', "a"}, {'C', "c"}},
-         true, {{"b", CONFIRMED_TRUE}}},
+        // c's last supporting rule c | d fires at once (d false, c
+        // confirmed), so the body is true when a falls and b is plainly true.
+        {"supported body makes the head true", "a | b :- c. c | d.", {{'M', "c"}, {'F', "a"}, {'C', "c"}},
+         true, {{"d", FALSE}, {"c", CONFIRMED_TRUE}, {"b", TRUE}}},
         {"constraint forces the negated literal", ":- a, not b.", {{'T', "a"}}, true, {{"b", MUST_BE_TRUE}}},
         {"constraint forces the positive literal", ":- a, not b.", {{'F', "b"}}, true, {{"a", FALSE}}},
         {"violated constraint", ":- a, not b.", {{'T', "a"}, {'F', "b"}}, false, {}, true},
