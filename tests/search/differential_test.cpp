@@ -151,7 +151,8 @@ TEST(SearchDifferential, WholeRoadThroughReaderAndGrounder) {
     std::string solver = dir.substr(0, dir.rfind('/')) + "/zeb_solve";
     if (access(solver.c_str(), X_OK) != 0) GTEST_SKIP() << "zeb_solve is not built";
     std::vector<CorpusEntry> corpus = readCorpus();
-    std::string file = ::testing::TempDir() + "search_whole_road.dl";
+    // One file per process: other test runs may share the temporary folder.
+    std::string file = ::testing::TempDir() + "search_whole_road_" + std::to_string(getpid()) + ".dl";
     for (size_t i = 0; i < corpus.size(); i += 2) {
         std::ofstream(file) << coreText(corpus[i].program) << "\n";
         FILE* pipe = popen((solver + " " + file + " 2>&1").c_str(), "r");
