@@ -68,6 +68,19 @@ struct BACKJUMP_INFO {
     int conflictTarget(int i) const;
 };
 
+// The grounder of non-ground programs:
+//   1. set-up: the output header, the per-predicate counters, the input
+//      facts moved into the atom store;
+//   2. per component in evaluation order: the exit rules, then semi-naive
+//      iterations over the recursive rules until an iteration finds no new
+//      atom; the atoms an iteration finds (NF) become the next Delta and are
+//      committed into I when that iteration ends;
+//   3. the integrity constraints, then the weak constraints, over the final I;
+//   4. I and the input facts handed over to the shared interpretation, and
+//      the whole ground program written.
+// Every rule instance with an undecided body or a disjunctive head, and every
+// constraint instance, reaches the output builder; a single-head instance
+// with a true body only makes its head true.
 class INSTANTIATOR {
 public:
     // The ground program is written to `out` (standard output in a run).
@@ -121,7 +134,7 @@ private:
     // Matching.
     void matchBody(ORDERED_BODY& body, int statementKind, bool exitRule, const void* statement,
                    uint32_t component, const std::vector<uint32_t>* headVars, int iteration);
-    void startCursor(Cursor& c, const LITERAL& l, LITERAL_SOURCE source, bool recursive, int indexArgument);
+    void startCursor(Cursor& c, const LITERAL& l, LITERAL_SOURCE source, int indexArgument);
     bool matchPositive(const LITERAL& l, Cursor& c, uint32_t& matched);
     bool unifyArgs(const std::vector<TERM>& pattern, const TERM* values);
     bool unifyTerm(const TERM& pattern, const TERM& value);

@@ -172,8 +172,7 @@ int INSTANTIATOR::chooseIndexArgument(const LITERAL& l, uint32_t evalPos, const 
     });
 }
 
-void INSTANTIATOR::startCursor(Cursor& c, const LITERAL& l, LITERAL_SOURCE source, bool recursive, int indexArgument) {
-    (void)recursive;
+void INSTANTIATOR::startCursor(Cursor& c, const LITERAL& l, LITERAL_SOURCE source, int indexArgument) {
     c.store = store_.find(l.atom.predicate);
     c.index = nullptr;
     c.list = nullptr;
@@ -305,7 +304,7 @@ void INSTANTIATOR::matchBody(ORDERED_BODY& body, int statementKind, bool exitRul
             cursors[i].builtin = LiteralMatchState{};
             return;
         }
-        startCursor(cursors[i], l, body.sourceAt(i), recursiveAt[i], indexArg[i]);
+        startCursor(cursors[i], l, body.sourceAt(i), indexArg[i]);
     };
     // A literal that cannot give another value is no useful backjump target.
     auto cannotRetry = [&](int i) {
