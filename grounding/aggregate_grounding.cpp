@@ -137,8 +137,8 @@ bool INSTANTIATOR::groundAggregate(const AGGREGATE_ATOM& atom, AGGREGATE_WORK& w
         for (const GROUND_SET_ELEMENT& e : elements.elements) {
             PredicateStore* store;
             uint32_t s = slotOf(GROUND_ATOM_TABLE.atomOf(e.atomId), store);
-            if (s == NO_SLOT || store->inI(s) == ABSENT) continue;
-            if (store->inI(s) == TRUE_ATOM) {
+            if (s == NO_SLOT || store->inI(s) == TRUTH_ABSENT) continue;
+            if (store->inI(s) == TRUTH_TRUE) {
                 f.addTrueElement(e.value);
             } else {
                 f.groundSet->elements.push_back(e);
@@ -200,11 +200,11 @@ bool INSTANTIATOR::groundAggregate(const AGGREGATE_ATOM& atom, AGGREGATE_WORK& w
             slot = at++;
         }
         TRUTH truth = store->inI(slot);
-        if (truth == ABSENT) continue;
+        if (truth == TRUTH_ABSENT) continue;
         size_t mark = trail_.size();
         if (unifyArgs(inner.args, store->args(slot))) {
             TERM v = valueTerm.isVariable() ? substitution_[valueTerm.variableNumber()] : valueTerm;
-            if (truth == TRUE_ATOM) {
+            if (truth == TRUTH_TRUE) {
                 f.addTrueElement(v);
             } else {
                 uint32_t id = elementAtomId(p, *store, slot);
@@ -303,9 +303,9 @@ bool INSTANTIATOR::deferPendingInstance(const RULE& rule) {
         PredicateStore& store = store_.of(a.predicate);
         groundTuple(a, scratch_);
         uint32_t s = store.findOrAdd(scratch_.data());
-        if (store.inI(s) == UNDEFINED || store.inDelta(s) == UNDEFINED || store.inNF(s) != ABSENT) continue;
+        if (store.inI(s) == TRUTH_UNDEFINED || store.inDelta(s) == TRUTH_UNDEFINED || store.inNF(s) != TRUTH_ABSENT) continue;
         store.nfSlots().push_back(s);
-        store.setNF(s, UNDEFINED);
+        store.setNF(s, TRUTH_UNDEFINED);
         allTrue_[a.predicate] = 0;
         changed_ = true;
         ++atomsInNF_[a.predicate];

@@ -123,23 +123,23 @@ void PredicateStore::releaseLookups() {
 
 void PredicateStore::commitToI(uint32_t s, TRUTH t) {
     TRUTH old = inI(s);
-    if (old == TRUE_ATOM || old == t) return;
+    if (old == TRUTH_TRUE || old == t) return;
     state_[s] = static_cast<uint8_t>((state_[s] & ~3) | t);
-    if (old != ABSENT) return;
+    if (old != TRUTH_ABSENT) return;
     index_.insert(*this, s);
 }
 
 void PredicateStore::nfBecomesDelta() {
     for (uint32_t s : nf_) {
         setDelta(s, inNF(s));
-        setNF(s, ABSENT);
+        setNF(s, TRUTH_ABSENT);
     }
     delta_.swap(nf_);
     nf_.clear();
 }
 
 void PredicateStore::clearDelta() {
-    for (uint32_t s : delta_) setDelta(s, ABSENT);
+    for (uint32_t s : delta_) setDelta(s, TRUTH_ABSENT);
     delta_.clear();
     index_.clearDelta();
 }
@@ -163,7 +163,7 @@ const ArgumentMultimap& INDEX_TYPE::find(const PredicateStore& store, uint32_t a
             for (uint32_t s : store.deltaSlots()) map->insert(store.args(s)[argument], s);
         } else {
             for (uint32_t s = 0; s < store.size(); ++s)
-                if (store.inI(s) != ABSENT) map->insert(store.args(s)[argument], s);
+                if (store.inI(s) != TRUTH_ABSENT) map->insert(store.args(s)[argument], s);
         }
     }
     return *map;

@@ -15,7 +15,7 @@ namespace zeb {
 inline constexpr uint32_t NO_SLOT = ~0u;
 
 // Truth of an atom in one interpretation (I, Delta or NF).
-enum TRUTH : uint8_t { ABSENT = 0, UNDEFINED = 1, TRUE_ATOM = 2 };
+enum TRUTH : uint8_t { TRUTH_ABSENT = 0, TRUTH_UNDEFINED = 1, TRUTH_TRUE = 2 };
 
 // A term as one 64-bit key: equal terms give equal keys (integers are
 // interned, so their table index identifies them).

@@ -94,7 +94,7 @@ bool INSTANTIATOR::headAlreadyTrue(const std::vector<ATOM>& head) {
         PredicateStore* store;
         uint32_t s = slotOf(a, store);
         if (s == NO_SLOT) continue;
-        if (store->inI(s) == TRUE_ATOM || store->inDelta(s) == TRUE_ATOM || store->inNF(s) == TRUE_ATOM) return true;
+        if (store->inI(s) == TRUTH_TRUE || store->inDelta(s) == TRUTH_TRUE || store->inNF(s) == TRUTH_TRUE) return true;
     }
     return false;
 }
@@ -111,8 +111,8 @@ void INSTANTIATOR::emitRuleInstance(const RULE& rule, uint32_t component) {
         single = &store_.of(head[0].predicate);
         groundTuple(head[0], scratch_);
         singleSlot = single->findOrAdd(scratch_.data());
-        if (single->inI(singleSlot) == TRUE_ATOM || single->inDelta(singleSlot) == TRUE_ATOM ||
-            single->inNF(singleSlot) == TRUE_ATOM)
+        if (single->inI(singleSlot) == TRUTH_TRUE || single->inDelta(singleSlot) == TRUTH_TRUE ||
+            single->inNF(singleSlot) == TRUTH_TRUE)
             return;
     } else if (headAlreadyTrue(head)) {
         return;
@@ -141,9 +141,9 @@ void INSTANTIATOR::emitRuleInstance(const RULE& rule, uint32_t component) {
                 store.markInterned(s);
                 internGroundAtom(atomOf(a.predicate, store, s));
             }
-            if (store.inI(s) != UNDEFINED && store.inDelta(s) != UNDEFINED && store.inNF(s) != UNDEFINED) {
-                if (store.inNF(s) == ABSENT) store.nfSlots().push_back(s);
-                store.setNF(s, UNDEFINED);
+            if (store.inI(s) != TRUTH_UNDEFINED && store.inDelta(s) != TRUTH_UNDEFINED && store.inNF(s) != TRUTH_UNDEFINED) {
+                if (store.inNF(s) == TRUTH_ABSENT) store.nfSlots().push_back(s);
+                store.setNF(s, TRUTH_UNDEFINED);
                 allTrue_[a.predicate] = 0;
                 noteNF(a.predicate);
             }
@@ -155,11 +155,11 @@ void INSTANTIATOR::emitRuleInstance(const RULE& rule, uint32_t component) {
     const ATOM& a = head[0];
     PredicateStore& store = *single;
     uint32_t s = singleSlot;
-    if (store.inNF(s) == UNDEFINED) {
-        store.setNF(s, TRUE_ATOM);
+    if (store.inNF(s) == TRUTH_UNDEFINED) {
+        store.setNF(s, TRUTH_TRUE);
     } else {
         store.nfSlots().push_back(s);
-        store.setNF(s, TRUE_ATOM);
+        store.setNF(s, TRUTH_TRUE);
         noteNF(a.predicate);
     }
     builder_.endRule(number);
@@ -185,11 +185,11 @@ void INSTANTIATOR::buildGroundBody(const CONJUNCTION& body, bool withDelta) {
             s = store.find(scratch_.data());
         }
         if (!l.negated) {
-            if (s != NO_SLOT && (store.inI(s) == TRUE_ATOM || (withDelta && store.inDelta(s) == TRUE_ATOM))) continue;
+            if (s != NO_SLOT && (store.inI(s) == TRUTH_TRUE || (withDelta && store.inDelta(s) == TRUTH_TRUE))) continue;
         } else if (complete_[p]) {
             if (allTrue_[p]) continue;
             if (s == NO_SLOT) continue;
-            if (store.inI(s) != UNDEFINED && !(withDelta && store.inDelta(s) == UNDEFINED)) continue;
+            if (store.inI(s) != TRUTH_UNDEFINED && !(withDelta && store.inDelta(s) == TRUTH_UNDEFINED)) continue;
         }
         if (s == NO_SLOT) {
             if (!tupleReady) groundTuple(l.atom, scratch_);

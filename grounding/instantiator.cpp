@@ -65,7 +65,7 @@ INSTANTIATOR::INSTANTIATOR(const COMPONENT_PLAN& plan, bool instantiateMode, std
         PredicateStore& store = store_.of(p);
         for (const ATOM& a : *set) {
             uint32_t s = store.findOrAdd(a.args.data());
-            store.commitToI(s, TRUE_ATOM);
+            store.commitToI(s, TRUTH_TRUE);
             ++atomsInI_[p];
         }
         inputFacts_[p] = store.size();
@@ -209,7 +209,7 @@ void INSTANTIATOR::commitIteration() {
         PredicateStore& store = store_.of(p);
         for (uint32_t s : store.deltaSlots()) {
             TRUTH t = store.inDelta(s);
-            if (t == ABSENT || store.inI(s) == TRUE_ATOM || store.inI(s) == t) continue;
+            if (t == TRUTH_ABSENT || store.inI(s) == TRUTH_TRUE || store.inI(s) == t) continue;
             store.commitToI(s, t);
             ++atomsInI_[p];
         }
@@ -259,7 +259,7 @@ void INSTANTIATOR::materializeInterpretation() {
         if (!store) continue;
         slots.clear();
         for (uint32_t s = p < inputFacts_.size() ? inputFacts_[p] : 0; s < store->size(); ++s)
-            if (store->inI(s) != ABSENT) slots.push_back(s);
+            if (store->inI(s) != TRUTH_ABSENT) slots.push_back(s);
         if (slots.empty()) {
             store_.release(p);
             continue;
@@ -274,7 +274,7 @@ void INSTANTIATOR::materializeInterpretation() {
         trueSet.erase(first);
         undefinedSet.erase(first);
         for (uint32_t s : slots) {
-            ATOM_SET& set = store->inI(s) == TRUE_ATOM ? trueSet : undefinedSet;
+            ATOM_SET& set = store->inI(s) == TRUTH_TRUE ? trueSet : undefinedSet;
             set.emplace_hint(set.end(), atomOf(p, *store, s));
         }
         store_.release(p);

@@ -142,11 +142,11 @@ bool INSTANTIATOR::containsGroundInstance(const LITERAL& l, LITERAL_SOURCE sourc
     PredicateStore* store;
     s = slotOf(l.atom, store);
     if (s == NO_SLOT) return false;
-    if (l.atom.kind() == PRED_EDB) return store->inI(s) != ABSENT;
+    if (l.atom.kind() == PRED_EDB) return store->inI(s) != TRUTH_ABSENT;
     switch (source) {
-        case SOURCE_DELTA: return store->inDelta(s) != ABSENT;
-        case SOURCE_I_AND_DELTA: return store->inI(s) != ABSENT || store->inDelta(s) != ABSENT;
-        default: return store->inI(s) != ABSENT;
+        case SOURCE_DELTA: return store->inDelta(s) != TRUTH_ABSENT;
+        case SOURCE_I_AND_DELTA: return store->inI(s) != TRUTH_ABSENT || store->inDelta(s) != TRUTH_ABSENT;
+        default: return store->inI(s) != TRUTH_ABSENT;
     }
 }
 
@@ -154,7 +154,7 @@ bool INSTANTIATOR::isCertainlyTrue(const LITERAL& l, uint32_t& s) {
     PredicateStore* store;
     s = slotOf(l.atom, store);
     if (s == NO_SLOT) return false;
-    return store->inI(s) == TRUE_ATOM || store->inDelta(s) == TRUE_ATOM;
+    return store->inI(s) == TRUTH_TRUE || store->inDelta(s) == TRUTH_TRUE;
 }
 
 // True when the term has a value under the substitution at every depth.
@@ -244,10 +244,10 @@ bool INSTANTIATOR::matchPositive(const LITERAL& l, Cursor& c, uint32_t& matched)
             return false;
         }
         if (c.part == 0) {
-            if (c.store->inI(slot) == ABSENT) continue;
+            if (c.store->inI(slot) == TRUTH_ABSENT) continue;
         } else {
-            if (c.store->inDelta(slot) == ABSENT) continue;
-            if (c.source == SOURCE_I_AND_DELTA && c.store->inI(slot) != ABSENT) continue;
+            if (c.store->inDelta(slot) == TRUTH_ABSENT) continue;
+            if (c.source == SOURCE_I_AND_DELTA && c.store->inI(slot) != TRUTH_ABSENT) continue;
         }
         values = c.store->args(slot);
         size_t mark = trail_.size();

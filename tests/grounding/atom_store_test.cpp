@@ -41,29 +41,29 @@ TEST(AtomStore, IndicesFollowCommitsAndDelta) {
         return store.findOrAdd(t);
     };
     uint32_t s0 = add(1, 1), s1 = add(1, 2), s2 = add(2, 1);
-    store.commitToI(s0, TRUE_ATOM);
-    store.commitToI(s2, UNDEFINED);
+    store.commitToI(s0, TRUTH_TRUE);
+    store.commitToI(s2, TRUTH_UNDEFINED);
     const ArgumentMultimap& first = store.index().find(store, 0, PART_I_TRUE);
     EXPECT_EQ(chain(first, TERM::ofInteger(1)), std::vector<uint32_t>{s0});
     EXPECT_EQ(store.index().status(0), BUILT_ON_I);
     // A commit enters a built index; turning undefined into true does not
     // enter it twice.
-    store.commitToI(s1, TRUE_ATOM);
-    store.commitToI(s2, TRUE_ATOM);
+    store.commitToI(s1, TRUTH_TRUE);
+    store.commitToI(s2, TRUTH_TRUE);
     EXPECT_EQ(chain(first, TERM::ofInteger(1)), (std::vector<uint32_t>{s0, s1}));
     EXPECT_EQ(chain(first, TERM::ofInteger(2)), std::vector<uint32_t>{s2});
     EXPECT_EQ(store.distinctInI(1), 2u);
     // NF becomes Delta; its index holds Delta alone and is emptied with it.
     uint32_t s3 = add(3, 1);
     store.nfSlots().push_back(s3);
-    store.setNF(s3, TRUE_ATOM);
+    store.setNF(s3, TRUTH_TRUE);
     store.nfBecomesDelta();
-    EXPECT_EQ(store.inDelta(s3), TRUE_ATOM);
+    EXPECT_EQ(store.inDelta(s3), TRUTH_TRUE);
     EXPECT_EQ(chain(store.index().find(store, 1, PART_DELTA_TRUE), TERM::ofInteger(1)), std::vector<uint32_t>{s3});
     EXPECT_EQ(store.index().status(1), BUILT_ON_I_AND_DELTA);
-    store.commitToI(s3, TRUE_ATOM);
+    store.commitToI(s3, TRUTH_TRUE);
     store.clearDelta();
-    EXPECT_EQ(store.inDelta(s3), ABSENT);
+    EXPECT_EQ(store.inDelta(s3), TRUTH_ABSENT);
     EXPECT_EQ(store.index().status(1), BUILT_ON_I);
     EXPECT_EQ(chain(first, TERM::ofInteger(3)), std::vector<uint32_t>{s3});
 }

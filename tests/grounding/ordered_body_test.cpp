@@ -24,7 +24,7 @@ struct BodyUnderTest {
             int32_t kind = PREDICATE_TABLE.kind(p);
             if (kind == PRED_IDB || kind == PRED_BUILTIN) complete[p] = 0;
             if (const ATOM_SET* set = edbFacts.setOf(p)) {
-                for (const ATOM& a : *set) store.of(p).commitToI(store.of(p).findOrAdd(a.args.data()), TRUE_ATOM);
+                for (const ATOM& a : *set) store.of(p).commitToI(store.of(p).findOrAdd(a.args.data()), TRUTH_TRUE);
                 atomsInI[p] = static_cast<uint32_t>(set->size());
             }
         }

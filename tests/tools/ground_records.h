@@ -19,12 +19,7 @@
 #include "driver/options.h"
 #include "grounding/ground_phase.h"
 #include "grounding/propositional.h"
-// The grounder's atom store names one of its truth values UNDEFINED, as the
-// search names its undefined atom value; here the grounder's name is spelt
-// differently (no inline code of these headers uses it).
-#define UNDEFINED GROUNDER_UNDEFINED
 #include "grounding/instantiator.h"
-#undef UNDEFINED
 
 namespace zeb::test_tools {
 
