@@ -70,7 +70,8 @@ TEST_F(DiagnosisEncoding, ReiterPlain) {
     EXPECT_EQ(constraintsText(), ":- no.\n:- ab(c1), not _sol(1).");
 }
 
-// The worked example: the copy of a theory rule, with an EDB literal kept.
+// A Reiter theory under subset minimality: each copied theory rule keeps its
+// EDB literals as they are and gains the copy variable.
 TEST_F(DiagnosisEncoding, ReiterSubsetMinimal) {
     TERM X = V(0);
     ATOM e = A("e", {X});
