@@ -87,6 +87,10 @@ INSTANTIATE_TEST_SUITE_P(
         ProtocolCase{"sum_only_true", AGGR_SUM, {T(1), T(-4)}, -3, 1, false, {-3}},
         ProtocolCase{"sum_negative_undefined", AGGR_SUM, {T(4), U(-2), U(3)}, 2, 7, false, {4, 5, 2, 7}},
         ProtocolCase{"sum_repeated_subset_sums_once", AGGR_SUM, {U(1), U(1)}, 0, 2, false, {0, 2, 1}},
+        // Partial sums met again are not expanded twice; the order is that
+        // of the full subset walk.
+        ProtocolCase{"sum_shared_partial_sums", AGGR_SUM, {U(1), U(2), U(1), U(2), U(3)}, 0, 9, false,
+                     {0, 9, 6, 7, 4, 8, 5, 3, 2, 1}},
         // 2e9 + 2e9 - 2e9: the lower bound is exact although the running
         // total left the int range on the way.
         ProtocolCase{"sum_beyond_int_range", AGGR_SUM, {T(2000000000), T(2000000000), U(-2000000000)},
