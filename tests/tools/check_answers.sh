@@ -22,7 +22,9 @@ show=""
 "$zeb" "${words[@]}" < /dev/null > "$work/ground" 2> /dev/null
 "$converter" "$show" < "$work/ground" > "$work/program.lp" || exit 1
 options=(0 -V0)
-grep -q '^15 ' "$work/ground" && options+=(--opt-mode=optN --quiet=1)
+# Weak-constraint records (type 15) come after the names table, whose rows
+# also start with numbers.
+sed -n '/^-1 Parsed program:$/,$p' "$work/ground" | grep -q '^15 ' && options+=(--opt-mode=optN --quiet=1)
 clingo "${options[@]}" "$work/program.lp" > "$work/clingo"
 # Models are the lines before a status word; "Optimization:" belongs to the
 # model above it.

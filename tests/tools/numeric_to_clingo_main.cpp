@@ -2,7 +2,8 @@
 // program for an external answer-set solver. Atom n becomes a(n); every
 // named atom is shown under its name (only names beginning with the prefix
 // given as the first argument, when there is one). Weak constraints keep
-// apart by a running tuple number. Exits 1 on input it does not understand.
+// apart by a running tuple number; count and sum records become aggregates.
+// Exits 1 on input it does not understand.
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -96,8 +97,27 @@ bool convert(std::istream& in, std::ostream& out, const std::string& showPrefix)
                     if (type == 4) out << ":- " << atom(numbers[i]) << ".\n";
                 }
                 break;
+            case 10:
+            case 11: {
+                // a holds when the number of true elements (10), or the sum
+                // of their weights (11), lies within the bounds.
+                if (numbers.size() < 4 || numbers[3] < 0) return fail(line);
+                const size_t count = static_cast<size_t>(numbers[3]);
+                const size_t width = type == 10 ? 1 : 2;
+                if (numbers.size() != 4 + count * width) return fail(line);
+                std::string elements;
+                for (size_t i = 0; i < count; ++i) {
+                    const long e = numbers[4 + i * width];
+                    const std::string tuple =
+                        type == 10 ? std::to_string(e) : std::to_string(numbers[5 + i * width]) + "," + std::to_string(e);
+                    elements += (i ? "; " : "") + tuple + " : " + atom(e);
+                }
+                out << atom(numbers[0]) << " :- " << numbers[1] << " <= #" << (type == 10 ? "count" : "sum") << "{"
+                    << elements << "} <= " << numbers[2] << ".\n";
+                break;
+            }
             default:
-                return fail(line);  // aggregate records are not needed by the tests
+                return fail(line);
         }
     }
     out << "#show.\n";
