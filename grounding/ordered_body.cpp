@@ -95,7 +95,11 @@ void ORDERED_BODY::countVariables(const TERM& t) {
 bool ORDERED_BODY::isRecursiveLiteral(const LITERAL& l) const {
     if (l.negated) return false;
     int32_t kind = l.atom.kind();
-    if (kind == PRED_EDB || kind == PRED_BUILTIN) return false;
+    // An aggregate ranges over a predicate of an earlier, complete
+    // component, so it has nothing new to read in Delta: as the Delta
+    // literal of a variant it would only repeat the instances of earlier
+    // iterations.
+    if (kind == PRED_EDB || kind == PRED_BUILTIN || kind == PRED_AGGREGATE) return false;
     return !(*counts.complete)[l.atom.predicate];
 }
 
