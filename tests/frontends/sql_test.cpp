@@ -4,6 +4,7 @@
 
 #include "frontend_fixture.h"
 #include "frontends/sql/sql.h"
+#include "frontends/sql/sql_translation.h"
 #include "frontends/sql/sql_tree.h"
 
 namespace zeb {
@@ -114,6 +115,24 @@ TEST(SqlBindings, MergeWithConstants) {
     EXPECT_EXIT(map.merge(*map.find("a", "p"), *map.find("d", "s")), ::testing::ExitedWithCode(3),
                 "^In statement ending at line 4:\nError: One condition will always be false.\n"
                 "         The query will always be empty.\nError: Cannot handle this yet.\n$");
+}
+
+// Trees the grammar never builds still end the run with their own status:
+// a condition where a value belongs, a value where a condition belongs, and
+// a missing node.
+TEST(SqlConditions, MisplacedTreesEndTheRun) {
+    currentLine = 2;
+    auto column = [] { return SSC_Tree::columnReference("", "a"); };
+    auto equation = [&] { return SSC_Tree::operation(SSC_EQUAL, column(), column()); };
+    EXPECT_EXIT(sql_translation::resolveScalar(equation()), ::testing::ExitedWithCode(6),
+                "^In statement ending at line 2:\nError: Boolean operator encountered where scalar was expected.\n$");
+    EXPECT_EXIT(sql_translation::evaluateCondition(column()), ::testing::ExitedWithCode(7),
+                "^In statement ending at line 2:\nError: Scalar value encountered where boolean was expected.\n$");
+    EXPECT_EXIT(sql_translation::resolveScalar(SSC_Tree{}), ::testing::ExitedWithCode(5),
+                "^In statement ending at line 2:\nInternal Error: Undefined SSC_Tree Nodetype$");
+    EXPECT_EXIT(sql_translation::evaluateCondition(SSC_Tree::operation(SSC_OR, equation(), equation())),
+                ::testing::ExitedWithCode(4),
+                "^In statement ending at line 2:\nError: Operators other than = and AND are not supported yet.\n$");
 }
 
 }  // namespace
