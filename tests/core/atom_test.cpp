@@ -1,8 +1,11 @@
 // Atoms, literals, conjunctions, statements and their printed forms.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/print.h"
 #include "core/store.h"
+#include "builtins/aggregate_function.h"
 #include "core/cost_vector.h"
 #include "driver/errors.h"
 
@@ -190,7 +193,7 @@ TEST(Errors, TerminateStatuses) {
     EXPECT_EXIT(internalError("model check"), ::testing::ExitedWithCode(99), "model check");
 }
 
-TEST(Errors, VariableSlotsCoverHeadsWeightsAndQuery) {
+TEST(Errors, VariableSlotsCoverHeadsAndBodies) {
     std::vector<RULE> savedRules;
     savedRules.swap(programRules);
     EXPECT_EQ(variableSlotCount(), 0u);
@@ -201,6 +204,55 @@ TEST(Errors, VariableSlotsCoverHeadsWeightsAndQuery) {
     std::vector<ATOM> head2{atom("vp", {TERM::variable(5)})};
     programRules.emplace_back(&head2, nullptr);
     EXPECT_EQ(variableSlotCount(), 6u);
+    programRules.swap(savedRules);
+}
+
+// Each place a variable can hide raises the count on its own: constraint
+// bodies, weights, levels, the query, and an aggregate's guards, aggregated
+// terms and conjunction.
+TEST(Errors, VariableSlotsCoverEveryPlaceOfAVariable) {
+    auto aggregateAtom = [](uint32_t guard, uint32_t term, uint32_t local) {
+        AGGREGATE_SPEC spec;
+        spec.kind = AGGR_COUNT;
+        spec.terms = {TERM::variable(term)};
+        spec.conjunction = CONJUNCTION({lit(atom("vr", {TERM::variable(term), TERM::variable(local)}))});
+        ATOM a("#vcount/0", {}, PRED_AGGREGATE);
+        a.aggregate = std::make_unique<AGGREGATE_ATOM>();
+        a.aggregate->function = makeAggregateFunction(spec);
+        a.aggregate->lowerGuard = TERM::variable(guard);
+        a.aggregate->upperGuard = TERM::variable(guard);
+        return a;
+    };
+    auto oneVariable = [](uint32_t n) { return CONJUNCTION({lit(atom("vs", {TERM::variable(n)}))}); };
+    struct Row {
+        const char* place;
+        std::function<void()> store;
+        uint32_t slots;
+    };
+    const Row rows[] = {
+        {"constraint", [&] { programConstraints.emplace_back(oneVariable(3)); }, 4},
+        {"weight", [&] { programWeakConstraints.emplace_back(oneVariable(0), TERM::variable(4), TERM::ofInteger(1)); }, 5},
+        {"level", [&] { programWeakConstraints.emplace_back(oneVariable(0), TERM::ofInteger(1), TERM::variable(6)); }, 7},
+        {"query", [&] { queryConjunction = std::make_unique<CONJUNCTION>(oneVariable(2)); }, 3},
+        {"guard", [&] { programConstraints.emplace_back(CONJUNCTION({lit(aggregateAtom(8, 0, 1))})); }, 9},
+        {"aggregated term", [&] { programConstraints.emplace_back(CONJUNCTION({lit(aggregateAtom(0, 7, 1))})); }, 8},
+        {"conjunction", [&] { programConstraints.emplace_back(CONJUNCTION({lit(aggregateAtom(0, 1, 9))})); }, 10},
+    };
+    std::vector<RULE> savedRules;
+    savedRules.swap(programRules);
+    for (const Row& row : rows) {
+        std::vector<CONSTRAINT> savedConstraints;
+        std::vector<WEAK_CONSTRAINT> savedWeak;
+        std::unique_ptr<CONJUNCTION> savedQuery;
+        savedConstraints.swap(programConstraints);
+        savedWeak.swap(programWeakConstraints);
+        savedQuery.swap(queryConjunction);
+        row.store();
+        EXPECT_EQ(variableSlotCount(), row.slots) << row.place;
+        savedConstraints.swap(programConstraints);
+        savedWeak.swap(programWeakConstraints);
+        savedQuery.swap(queryConjunction);
+    }
     programRules.swap(savedRules);
 }
 
