@@ -236,6 +236,17 @@ static uint64_t orderKey(const TERM& t) {
 // argument, last argument first, so that no pass chases the argument tuples
 // at random.
 static void sortInAtomOrder(const PredicateStore& store, std::vector<uint32_t>& slots) {
+    auto less = [&](uint32_t a, uint32_t b) {
+        const TERM* x = store.args(a);
+        const TERM* y = store.args(b);
+        for (uint32_t i = 0; i < store.arity(); ++i) {
+            int c = TERM::compare(x[i], y[i]);
+            if (c != 0) return c < 0;
+        }
+        return false;
+    };
+    // Input facts come in order already.
+    if (std::is_sorted(slots.begin(), slots.end(), less)) return;
     std::vector<std::pair<uint64_t, uint32_t>> keyed(slots.size());
     for (uint32_t i = store.arity(); i-- > 0;) {
         for (size_t k = 0; k < slots.size(); ++k) keyed[k] = {orderKey(store.args(slots[k])[i]), slots[k]};
