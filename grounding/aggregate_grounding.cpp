@@ -5,6 +5,7 @@
 // component and the check that refuses aggregates recursive with a head.
 #include "grounding/aggregate_grounding.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "core/print.h"
@@ -220,6 +221,19 @@ bool INSTANTIATOR::groundAggregate(const AGGREGATE_ATOM& atom, AGGREGATE_WORK& w
     return true;
 }
 
+// The values an assignment can take, in the function's order. A #min or
+// #max can also take the extreme value of its true elements, and none
+// outside its bounds: an undefined element beyond the true extreme never
+// becomes the value.
+static void candidateValues(const AGGREGATEFUNCTION& f, std::list<int32_t>& out) {
+    f.enumerateValues(out, f.lowerBound);
+    if (f.kind != AGGR_MIN && f.kind != AGGR_MAX) return;
+    bool someTrue = f.kind == AGGR_MIN ? f.getMinTrue() != INT32_MAX : f.getMaxTrue() != INT32_MIN;
+    int32_t extreme = f.kind == AGGR_MIN ? f.getMinTrue() : f.getMaxTrue();
+    if (someTrue && std::find(out.begin(), out.end(), extreme) == out.end()) out.push_back(extreme);
+    out.remove_if([&](int32_t v) { return v < f.lowerBound || v > f.upperBound; });
+}
+
 bool INSTANTIATOR::matchAggregate(const LITERAL& l, AGGREGATE_WORK& work, uint32_t component) {
     const AGGREGATE_ATOM& atom = *l.atom.aggregate;
     if (isAggregatePending(atom, component)) {
@@ -238,7 +252,7 @@ bool INSTANTIATOR::matchAggregate(const LITERAL& l, AGGREGATE_WORK& work, uint32
     } else {
         if (!groundAggregate(atom, work)) return false;
         if (work.assignment) {
-            work.function->enumerateValues(work.values, work.function->lowerBound);
+            candidateValues(*work.function, work.values);
             if (work.values.empty()) return false;
             bindNext();
         }

@@ -340,7 +340,8 @@ public:
             std::string head = "a" + std::to_string(i);
             Literal l = literal(true);
             if (l.assignment) {
-                both(head + "(N) :- " + l.core + ".\n");
+                p.core += head + "(N) :- " + l.core + ".\n";
+                p.gringo += head + "(N) :- " + l.gringo + ".\n";
             } else {
                 p.core += head + " :- " + l.globalBinder + l.core + ".\n";
                 p.gringo += head + " :- " + l.globalBinder + l.gringo + ".\n";
@@ -384,10 +385,10 @@ private:
             set = std::string(kind == 3 ? "#min" : "#max") + (values ? "{V : sv(V)}" : "{X : p(X)}");
             nonEmpty = values ? ", #count{V : sv(V)} >= 1" : ", #count{X : p(X)} >= 1";
         }
-        if (mayAssign && kind <= 2 && chance(4)) {
-            l.core = l.gringo = "N = " + set;
+        if (mayAssign && chance(4)) {
+            l.core = (kind == 1 ? "d(Z), N = " : "N = ") + set;
+            l.gringo = l.core + nonEmpty;
             l.assignment = true;
-            if (kind == 1) l.core = l.gringo = "d(Z), N = " + set;
             return l;
         }
         std::string lo = std::to_string(pick(0, 3)), hi = std::to_string(pick(0, 5));
@@ -438,6 +439,8 @@ TEST(Differential, AggregatesHaveTheAnswerSetsOfAnotherSystem) {
     const Program fixed[] = {
         {"p(5). p(1) v q. a :- #min{X : p(X)} >= 3.\n",
          "p(5). p(1) | q. a :- #min{X : p(X)} >= 3, #count{X : p(X)} >= 1.\n"},
+        {"p(3). p(1) v q. p(5) v r. m(M) :- M = #min{X : p(X)}. x(M) :- M = #max{X : p(X)}.\n",
+         "p(3). p(1) | q. p(5) | r. m(M) :- M = #min{X : p(X)}. x(M) :- M = #max{X : p(X)}.\n"},
         {"p(1). p(7) v q. a :- #max{X : p(X)} <= 3.\n",
          "p(1). p(7) | q. a :- #max{X : p(X)} <= 3, #count{X : p(X)} >= 1.\n"},
         {"e(1) v f1. e(-3) v f3. e(5). x :- #sum{V : e(V)} >= 4. y :- 0 <= #sum{V : e(V)} <= 3.\n",
