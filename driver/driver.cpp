@@ -354,6 +354,14 @@ void rewriteAndAnalyse(RunState& state) {
 
 // ---------------------------------------------------------------- grounding
 
+void prepareProgram(RunState& state) {
+    readInputs();
+    checkAndTranslate();
+    addTrueNegationConstraints();
+    handleQuery(state);
+    rewriteAndAnalyse(state);
+}
+
 void groundPhase(RunState& state) {
     state.groundingStatus = 0;
     phaseTimers[TIMER_GROUNDING].start();
@@ -453,11 +461,7 @@ int driverMain(int argc, char** argv) {
     refuseContradictoryOptions();
 
     RunState state;
-    readInputs();
-    checkAndTranslate();
-    addTrueNegationConstraints();
-    handleQuery(state);
-    rewriteAndAnalyse(state);
+    prepareProgram(state);
     groundPhase(state);
     terminate(afterGrounding(state));
 }

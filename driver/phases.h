@@ -40,6 +40,10 @@ void handleQuery(RunState& state);
 // Object rewriting, the import/export notice, the rewritings, magic sets and
 // the listings of the non-ground program.
 void rewriteAndAnalyse(RunState& state);
+// The phases from reading the inputs up to grounding, in their order:
+// readInputs, checkAndTranslate, addTrueNegationConstraints, handleQuery and
+// rewriteAndAnalyse.
+void prepareProgram(RunState& state);
 // The -OGo check and the grounder that fits the program.
 void groundPhase(RunState& state);
 // Ground listings, the cost bound, the freeze of the ground atom table,

@@ -91,11 +91,7 @@ int run(int argc, char** argv) {
     if (readOptions(argc, argv) != OptionWalk::CONTINUE) return 255;
     refuseContradictoryOptions();
     RunState state;
-    readInputs();
-    checkAndTranslate();
-    addTrueNegationConstraints();
-    handleQuery(state);
-    rewriteAndAnalyse(state);
+    prepareProgram(state);
     ground(in);
     groundAtomCount = GROUND_ATOM_TABLE.size();
     lookaheadHeuristic = false;
