@@ -232,9 +232,8 @@ static uint64_t orderKey(const TERM& t) {
     return (static_cast<uint64_t>(t.type & 7) << 59) | low;
 }
 
-// Sorts slots in ATOM order: one stable sort of compact (key, slot) pairs per
-// argument, last argument first, so that no pass chases the argument tuples
-// at random.
+// Sorts slots in ATOM order by sorting compact (key, slot) pairs, so that no
+// comparison chases the argument tuples at random.
 static void sortInAtomOrder(const PredicateStore& store, std::vector<uint32_t>& slots) {
     auto less = [&](uint32_t a, uint32_t b) {
         const TERM* x = store.args(a);
@@ -248,7 +247,38 @@ static void sortInAtomOrder(const PredicateStore& store, std::vector<uint32_t>& 
     // Input facts come in order already.
     if (std::is_sorted(slots.begin(), slots.end(), less)) return;
     std::vector<std::pair<uint64_t, uint32_t>> keyed(slots.size());
-    for (uint32_t i = store.arity(); i-- > 0;) {
+    // When the keys of all arguments, less their least value, fit in one
+    // word together, one sort of packed keys does; otherwise one stable sort
+    // per argument, last argument first.
+    uint32_t arity = store.arity();
+    std::vector<uint64_t> low(arity, ~uint64_t{0}), high(arity, 0);
+    for (uint32_t s : slots)
+        for (uint32_t i = 0; i < arity; ++i) {
+            uint64_t k = orderKey(store.args(s)[i]);
+            low[i] = std::min(low[i], k);
+            high[i] = std::max(high[i], k);
+        }
+    std::vector<uint32_t> bits(arity, 0);
+    uint32_t total = 0;
+    for (uint32_t i = 0; i < arity; ++i) {
+        for (uint64_t range = high[i] - low[i]; range != 0; range >>= 1) ++bits[i];
+        total += bits[i];
+    }
+    if (total <= 64) {
+        for (size_t k = 0; k < slots.size(); ++k) {
+            uint64_t packed = 0;
+            for (uint32_t i = 0; i < arity; ++i)
+                if (bits[i]) {
+                    uint64_t key = orderKey(store.args(slots[k])[i]) - low[i];
+                    packed = bits[i] >= 64 ? key : (packed << bits[i]) | key;
+                }
+            keyed[k] = {packed, slots[k]};
+        }
+        std::sort(keyed.begin(), keyed.end());
+        for (size_t k = 0; k < slots.size(); ++k) slots[k] = keyed[k].second;
+        return;
+    }
+    for (uint32_t i = arity; i-- > 0;) {
         for (size_t k = 0; k < slots.size(); ++k) keyed[k] = {orderKey(store.args(slots[k])[i]), slots[k]};
         std::stable_sort(keyed.begin(), keyed.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
