@@ -337,6 +337,15 @@ bool INSTANTIATOR::stopOnAggregateRecursion(int& status) {
     return false;
 }
 
+bool INSTANTIATOR::completeAggregate(const LITERAL& l, AGGREGATE_WORK& work) {
+    work.reset(*l.atom.aggregate);
+    work.assignment = false;
+    size_t mark = trail_.size();
+    bool holds = groundAggregate(*l.atom.aggregate, work) && !aggregateLiteralFails(l, *work.function, substitution_);
+    unbindTo(mark);
+    return holds;
+}
+
 // The rule instances whose aggregates waited for the end of the component:
 // their aggregates are grounded over the now complete I, and every instance
 // that can still hold is written with its head and the undecided literals.
@@ -349,16 +358,8 @@ void INSTANTIATOR::completePendingRules() {
         const CONJUNCTION& body = *rule.body;
         std::vector<AGGREGATE_WORK> work(body.size());
         bool keep = true;
-        for (size_t i = 0; i < body.size() && keep; ++i) {
-            const LITERAL& l = body[i];
-            if (l.atom.kind() != PRED_AGGREGATE) continue;
-            work[i].reset(*l.atom.aggregate);
-            work[i].assignment = false;
-            size_t mark = trail_.size();
-            keep = groundAggregate(*l.atom.aggregate, work[i]) &&
-                   !aggregateLiteralFails(l, *work[i].function, substitution_);
-            unbindTo(mark);
-        }
+        for (size_t i = 0; i < body.size() && keep; ++i)
+            if (body[i].atom.kind() == PRED_AGGREGATE) keep = completeAggregate(body[i], work[i]);
         if (!keep) continue;
         std::vector<AGGREGATE_WORK>* saved = aggregateWork_;
         aggregateWork_ = &work;

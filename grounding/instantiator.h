@@ -168,6 +168,9 @@ private:
     // An aggregate recursive with its rule's head: the run ends with status
     // 1 and nothing but the header on the output.
     bool stopOnAggregateRecursion(int& status);
+    // Grounds a deferred literal over the complete I under the saved
+    // substitution; false when it cannot hold.
+    bool completeAggregate(const LITERAL& l, AGGREGATE_WORK& work);
     void completePendingRules();
     uint32_t elementAtomId(uint32_t predicate, PredicateStore& store, uint32_t slot);
 

@@ -66,6 +66,16 @@ void PrinterOutputBuilder::addExtremumAggregateRules(int32_t n, const AGGREGATEF
     if (someTrue && trueValue >= lower && trueValue <= upper) storeRule(1, {-n, -f});
 }
 
+void PrinterOutputBuilder::addMinAggregateRules(int32_t n, const AGGREGATEFUNCTION& fn, const GROUND_SET& set,
+                                                int64_t lower, int64_t upper) {
+    addExtremumAggregateRules(n, fn, set, lower, upper);
+}
+
+void PrinterOutputBuilder::addMaxAggregateRules(int32_t n, const AGGREGATEFUNCTION& fn, const GROUND_SET& set,
+                                                int64_t lower, int64_t upper) {
+    addExtremumAggregateRules(n, fn, set, lower, upper);
+}
+
 void PrinterOutputBuilder::addAggregateLiteral(bool negated, const ATOM& atom) {
     ATOM copy(atom);
     AGGREGATE_ATOM& a = *copy.aggregate;
@@ -97,7 +107,8 @@ void PrinterOutputBuilder::addAggregateLiteral(bool negated, const ATOM& atom) {
     if (fn.kind == AGGR_MIN || fn.kind == AGGR_MAX) {
         auto [n, fresh] = internName(name);
         addBodyLiteral(negated ? -n : n);
-        if (fresh) addExtremumAggregateRules(n, fn, set, lower, upper);
+        if (fresh && fn.kind == AGGR_MIN) addMinAggregateRules(n, fn, set, lower, upper);
+        if (fresh && fn.kind == AGGR_MAX) addMaxAggregateRules(n, fn, set, lower, upper);
         return;
     }
 

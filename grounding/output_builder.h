@@ -141,6 +141,12 @@ public:
     // Appends the elements of a ground set to a record: each element atom's
     // number with its weight (1 for a count).
     void addAggregateElements(const GROUND_SET& set, OutputAggregate& record);
+    // The rules of a "#min" or "#max" literal whose atom has number n, with
+    // guards [lower, upper] over the function's undefined elements.
+    void addMinAggregateRules(int32_t n, const AGGREGATEFUNCTION& fn, const GROUND_SET& set, int64_t lower,
+                              int64_t upper);
+    void addMaxAggregateRules(int32_t n, const AGGREGATEFUNCTION& fn, const GROUND_SET& set, int64_t lower,
+                              int64_t upper);
 
     // Writes the names table (form "-2", or "-5" once an aggregate record
     // exists) into the output buffer.
