@@ -22,6 +22,13 @@ const std::vector<TERM>* readList(const TERM& arg, const SUBSTITUTION& substitut
     return &c.args;  // interned terms never move
 }
 
+// The first argument's list when the atom has `arity` arguments; null
+// otherwise, as for readList.
+const std::vector<TERM>* readFirstList(const ATOM& atom, size_t arity, const SUBSTITUTION& substitution) {
+    if (atom.args.size() != arity) return nullptr;
+    return readList(atom.args[0], substitution);
+}
+
 // An element argument: any value, TERM_NULL when unbound.
 TERM readElement(const TERM& arg, const SUBSTITUTION& substitution) {
     return instantiateBuiltinArgument(arg, substitution);
@@ -68,43 +75,37 @@ bool deliverList(const ATOM& atom, SUBSTITUTION& substitution, std::vector<TERM>
 }  // namespace
 
 bool HEAD_BUILTIN::evaluate(const ATOM& atom, SUBSTITUTION& substitution, LiteralMatchState*) const {
-    if (atom.args.size() != 2) return false;
-    const std::vector<TERM>* list = readList(atom.args[0], substitution);
+    const std::vector<TERM>* list = readFirstList(atom, 2, substitution);
     if (!list || list->empty()) return false;
     return deliver(atom, substitution, list->front());
 }
 
 bool LAST_BUILTIN::evaluate(const ATOM& atom, SUBSTITUTION& substitution, LiteralMatchState*) const {
-    if (atom.args.size() != 2) return false;
-    const std::vector<TERM>* list = readList(atom.args[0], substitution);
+    const std::vector<TERM>* list = readFirstList(atom, 2, substitution);
     if (!list || list->empty()) return false;
     return deliver(atom, substitution, list->back());
 }
 
 bool TAIL_BUILTIN::evaluate(const ATOM& atom, SUBSTITUTION& substitution, LiteralMatchState*) const {
-    if (atom.args.size() != 2) return false;
-    const std::vector<TERM>* list = readList(atom.args[0], substitution);
+    const std::vector<TERM>* list = readFirstList(atom, 2, substitution);
     if (!list || list->empty()) return false;
     return deliverList(atom, substitution, std::vector<TERM>(list->begin() + 1, list->end()));
 }
 
 bool LENGTH_BUILTIN::evaluate(const ATOM& atom, SUBSTITUTION& substitution, LiteralMatchState*) const {
-    if (atom.args.size() != 2) return false;
-    const std::vector<TERM>* list = readList(atom.args[0], substitution);
+    const std::vector<TERM>* list = readFirstList(atom, 2, substitution);
     if (!list || list->size() > static_cast<size_t>(INT32_MAX)) return false;
     return deliver(atom, substitution, TERM::ofInteger(static_cast<int32_t>(list->size())));
 }
 
 bool REVERSE_BUILTIN::evaluate(const ATOM& atom, SUBSTITUTION& substitution, LiteralMatchState*) const {
-    if (atom.args.size() != 2) return false;
-    const std::vector<TERM>* list = readList(atom.args[0], substitution);
+    const std::vector<TERM>* list = readFirstList(atom, 2, substitution);
     if (!list) return false;
     return deliverList(atom, substitution, std::vector<TERM>(list->rbegin(), list->rend()));
 }
 
 bool FLATTEN_BUILTIN::evaluate(const ATOM& atom, SUBSTITUTION& substitution, LiteralMatchState*) const {
-    if (atom.args.size() != 2) return false;
-    const std::vector<TERM>* list = readList(atom.args[0], substitution);
+    const std::vector<TERM>* list = readFirstList(atom, 2, substitution);
     if (!list) return false;
     std::vector<TERM> flat;
     flat.reserve(list->size());
@@ -113,8 +114,7 @@ bool FLATTEN_BUILTIN::evaluate(const ATOM& atom, SUBSTITUTION& substitution, Lit
 }
 
 bool APPEND_BUILTIN::evaluate(const ATOM& atom, SUBSTITUTION& substitution, LiteralMatchState*) const {
-    if (atom.args.size() != 3) return false;
-    const std::vector<TERM>* first = readList(atom.args[0], substitution);
+    const std::vector<TERM>* first = readFirstList(atom, 3, substitution);
     if (!first) return false;
     const std::vector<TERM>* second = readList(atom.args[1], substitution);
     if (!second) return false;
@@ -126,15 +126,13 @@ bool APPEND_BUILTIN::evaluate(const ATOM& atom, SUBSTITUTION& substitution, Lite
 }
 
 bool INSLAST_BUILTIN::evaluate(const ATOM& atom, SUBSTITUTION& substitution, LiteralMatchState*) const {
-    if (atom.args.size() != 3) return false;
-    const std::vector<TERM>* list = readList(atom.args[0], substitution);
+    const std::vector<TERM>* list = readFirstList(atom, 3, substitution);
     if (!list) return false;
     return deliverList(atom, substitution, insertedAt(*list, list->size(), readElement(atom.args[1], substitution)));
 }
 
 bool INSNTH_BUILTIN::evaluate(const ATOM& atom, SUBSTITUTION& substitution, LiteralMatchState*) const {
-    if (atom.args.size() != 4) return false;
-    const std::vector<TERM>* list = readList(atom.args[0], substitution);
+    const std::vector<TERM>* list = readFirstList(atom, 4, substitution);
     if (!list) return false;
     TERM element = readElement(atom.args[1], substitution);
     size_t index;
@@ -143,8 +141,7 @@ bool INSNTH_BUILTIN::evaluate(const ATOM& atom, SUBSTITUTION& substitution, Lite
 }
 
 bool GETNTH_BUILTIN::evaluate(const ATOM& atom, SUBSTITUTION& substitution, LiteralMatchState*) const {
-    if (atom.args.size() != 3) return false;
-    const std::vector<TERM>* list = readList(atom.args[0], substitution);
+    const std::vector<TERM>* list = readFirstList(atom, 3, substitution);
     if (!list) return false;
     size_t index;
     if (!readPlace(atom.args[1], substitution, list->size(), index)) return false;
@@ -152,8 +149,7 @@ bool GETNTH_BUILTIN::evaluate(const ATOM& atom, SUBSTITUTION& substitution, Lite
 }
 
 bool DELNTH_BUILTIN::evaluate(const ATOM& atom, SUBSTITUTION& substitution, LiteralMatchState*) const {
-    if (atom.args.size() != 3) return false;
-    const std::vector<TERM>* list = readList(atom.args[0], substitution);
+    const std::vector<TERM>* list = readFirstList(atom, 3, substitution);
     if (!list) return false;
     size_t index;
     if (!readPlace(atom.args[1], substitution, list->size(), index)) return false;
@@ -171,8 +167,7 @@ bool MEMBER_BUILTIN::evaluate(const ATOM& atom, SUBSTITUTION& substitution, Lite
 }
 
 bool SUBLIST_BUILTIN::evaluate(const ATOM& atom, SUBSTITUTION& substitution, LiteralMatchState*) const {
-    if (atom.args.size() != 2) return false;
-    const std::vector<TERM>* part = readList(atom.args[0], substitution);
+    const std::vector<TERM>* part = readFirstList(atom, 2, substitution);
     if (!part) return false;
     const std::vector<TERM>* whole = readList(atom.args[1], substitution);
     if (!whole) return false;
