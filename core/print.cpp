@@ -140,18 +140,6 @@ void appendLiterals(std::string& out, const std::vector<LITERAL>& literals, std:
     }
 }
 
-void appendRule(std::string& out, const RULE& r) {
-    if (r.head)
-        for (size_t i = 0; i < r.head->size(); ++i) {
-            if (i) out += " v ";
-            appendAtom(out, (*r.head)[i]);
-        }
-    if (r.body) {
-        out += " :- ";
-        appendLiterals(out, r.body->literals(), ", ");
-    }
-    out += '.';
-}
 
 void appendConstraint(std::string& out, const CONSTRAINT& c) {
     out += ":- ";
@@ -170,14 +158,44 @@ void appendLevel(std::string& out, const TERM& level) {
     if (level.isInteger() || level.isVariable()) appendTerm(out, level);
 }
 
-void appendWeakConstraint(std::string& out, const WEAK_CONSTRAINT& w) {
+// A rule of either kind: head atoms joined by " v ", then " :- " and the body
+// when there is one, then '.'.
+template <class HeadAtoms, class AppendHeadAtom, class AppendBody>
+static void appendRuleShape(std::string& out, const HeadAtoms* head, bool hasBody, AppendHeadAtom appendHeadAtom,
+                            AppendBody appendBody) {
+    if (head)
+        for (size_t i = 0; i < head->size(); ++i) {
+            if (i) out += " v ";
+            appendHeadAtom(out, (*head)[i]);
+        }
+    if (hasBody) {
+        out += " :- ";
+        appendBody(out);
+    }
+    out += '.';
+}
+
+// A weak constraint of either kind: ":~ ", the body, ". [", weight, ':',
+// level and ']'.
+template <class AppendBody>
+static void appendWeakShape(std::string& out, AppendBody appendBody, const TERM& weight, const TERM& level) {
     out += ":~ ";
-    appendLiterals(out, w.body.literals(), ", ");
+    appendBody(out);
     out += ". [";
-    appendWeight(out, w.weight);
+    appendWeight(out, weight);
     out += ':';
-    appendLevel(out, w.level);
+    appendLevel(out, level);
     out += ']';
+}
+
+void appendRule(std::string& out, const RULE& r) {
+    appendRuleShape(
+        out, r.head.get(), r.body != nullptr, [](std::string& o, const ATOM& a) { appendAtom(o, a); },
+        [&](std::string& o) { appendLiterals(o, r.body->literals(), ", "); });
+}
+
+void appendWeakConstraint(std::string& out, const WEAK_CONSTRAINT& w) {
+    appendWeakShape(out, [&](std::string& o) { appendLiterals(o, w.body.literals(), ", "); }, w.weight, w.level);
 }
 
 void appendGroundAtom(std::string& out, uint32_t id) {
@@ -197,26 +215,13 @@ void appendGroundLiterals(std::string& out, const std::vector<GROUND_LITERAL>& l
 }
 
 void appendGroundRule(std::string& out, const GROUND_RULE& r) {
-    if (r.head)
-        for (size_t i = 0; i < r.head->size(); ++i) {
-            if (i) out += " v ";
-            appendGroundAtom(out, (*r.head)[i]);
-        }
-    if (r.body) {
-        out += " :- ";
-        appendGroundLiterals(out, r.body->literals, ", ");
-    }
-    out += '.';
+    appendRuleShape(
+        out, r.head.get(), r.body != nullptr, [](std::string& o, uint32_t id) { appendGroundAtom(o, id); },
+        [&](std::string& o) { appendGroundLiterals(o, r.body->literals, ", "); });
 }
 
 void appendGroundWeakConstraint(std::string& out, const GROUND_WEAK_CONSTRAINT& w) {
-    out += ":~ ";
-    appendGroundLiterals(out, w.body.literals, ", ");
-    out += ". [";
-    appendWeight(out, w.weight);
-    out += ':';
-    appendLevel(out, w.level);
-    out += ']';
+    appendWeakShape(out, [&](std::string& o) { appendGroundLiterals(o, w.body.literals, ", "); }, w.weight, w.level);
 }
 
 template <class T, void (*Append)(std::string&, const T&)>
