@@ -6,6 +6,9 @@
 
 #include "builtins/aggregate_function.h"
 #include "core/store.h"
+#include "driver/errors.h"
+#include "driver/options.h"
+#include "search/lookahead.h"
 
 namespace zeb {
 
@@ -41,6 +44,11 @@ MODEL_GENERATOR::MODEL_GENERATOR(std::vector<GROUND_RULE>* rules_, std::vector<G
       aggregateCount(aggregateCount_),
       criteria(criteria_),
       combinations(combinations_) {
+    // Settings that would only fail in the middle of a search are refused
+    // here, with the messages and statuses they would end it with.
+    refuseInvalidCriteria(criteria);
+    if ((flags & MODEL_CHECKS) && MC_MODE != 0 && MC_MODE != 1 && MC_MODE != 5 && MC_MODE != 9)
+        internalError("model check");
     atomCount = groundAtomCount;
     unfoundedSet.assign(atomCount, 0);
     secondary.values.assign(atomCount, 0);

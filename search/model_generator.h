@@ -122,6 +122,8 @@ public:
     bool takeOtherBranch(bool sign, const GROUND_LITERAL& literal, INTERPRETATION& I);
     void handleCandidate(INTERPRETATION& I);
     bool closeInterpretation(INTERPRETATION& I);
+    // Whether the level's literal selection would find a literal now.
+    bool literalLeft(INTERPRETATION& I);
     bool callModelChecker(INTERPRETATION& I, std::vector<uint8_t>& unfoundedSetOut, bool& unfoundedSetFound);
     bool nextFlaggedTrueAtom(uint32_t from, INTERPRETATION& I);
     bool isPossiblyTrue(uint32_t atom, const INTERPRETATION& I) const;
@@ -144,6 +146,13 @@ public:
     bool pruneByCost(INTERPRETATION& I);
     bool assumeAndUndo(uint32_t atom, bool negative, bool asTrue, INTERPRETATION& I);
     bool assertComplement(INTERPRETATION& I);
+    // Assumes the literal (and, with complementOut, its complement), each
+    // propagated and taken back, and copies the counters they produced;
+    // false when an assumption failed (its complement is then pending).
+    bool lookaheadWithCounters(uint32_t atom, bool negative, INTERPRETATION& I, HeuristicCounters* positiveOut,
+                               HeuristicCounters* complementOut);
+    // The rule that can still support atom a when its support count is 1.
+    const GROUND_RULE* supportingRuleOf(uint32_t a) const;
 
     // ---- support, aggregates, look-ahead (entry points of their own) ----
     bool checkSupport(uint32_t atom);
@@ -221,6 +230,8 @@ public:
     std::vector<uint32_t> criteria, combinations;
     std::array<Timer, 10> timers{};
     bool forwardOnly = false;
+    // Set by a closing that found a literal possibly true again.
+    bool resumeChoosing = false;
     SecondaryInterpretation secondary;
 
     // Per atom: 1 for an atom of an aggregate predicate (set while indexing).

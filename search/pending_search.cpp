@@ -21,10 +21,4 @@ bool MODEL_GENERATOR::updateAggregateElements(uint32_t /*atom*/, bool /*isTrue*/
     internalError("aggregate propagation");
 }
 
-bool LookaheadCache::run() { internalError("look-ahead"); }
-bool LookaheadCache::empty() const { internalError("look-ahead"); }
-GROUND_LITERAL LookaheadCache::firstLiteral() const { internalError("look-ahead"); }
-bool LookaheadCache::firstSign() const { internalError("look-ahead"); }
-bool LookaheadCache::advance() { internalError("look-ahead"); }
-
 }  // namespace zeb

@@ -204,6 +204,14 @@ void MODEL_GENERATOR::search(INTERPRETATION& I) {
                 timers[8].stop();
                 if (!found) {
                     handleCandidate(I);
+                    if (resumeChoosing) {
+                        // Closing made a literal possibly true: choose again
+                        // at this level, keeping what the closing assigned.
+                        resumeChoosing = false;
+                        f.plain = PlainPtIterator{};
+                        f.phase = Phase::Enter;
+                        continue;
+                    }
                     frames.pop_back();
                     continue;
                 }
@@ -338,6 +346,14 @@ void MODEL_GENERATOR::search(INTERPRETATION& I) {
                 timers[8].stop();
                 if (!found) {
                     handleCandidate(I);
+                    if (resumeChoosing) {
+                        // Closing made a literal possibly true: choose again
+                        // at this level, keeping what the closing assigned.
+                        resumeChoosing = false;
+                        f.plain = PlainPtIterator{};
+                        f.phase = Phase::Enter;
+                        continue;
+                    }
                     frames.pop_back();
                     continue;
                 }
@@ -376,7 +392,7 @@ bool MODEL_GENERATOR::takeOtherBranch(bool sign, const GROUND_LITERAL& literal, 
 void MODEL_GENERATOR::handleCandidate(INTERPRETATION& I) {
     ++candidates;
     lastCandidateLevel = level;
-    if (I.mustBeTrueCount != 0 || !closeInterpretation(I)) {
+    if (!closeInterpretation(I)) {
         unfoundedSetRecorded = false;
         return;
     }
@@ -405,17 +421,34 @@ void MODEL_GENERATOR::handleCandidate(INTERPRETATION& I) {
     unfoundedSetRecorded = false;
 }
 
+// Falsifies the undefined atoms in id order. Each falsification may make a
+// literal possibly true again (a rule whose negated body atom fell, an
+// aggregate that now holds): then the closing stops, sets resumeChoosing,
+// and the level chooses again instead of falsifying what could be derived.
+// Must-be-true atoms are judged at the end, after the falsifications that
+// may have confirmed them.
 bool MODEL_GENERATOR::closeInterpretation(INTERPRETATION& I) {
+    bool first = true;
     for (uint32_t a = 0; a < atomCount; ++a) {
-        uint8_t v = I.values[a];
-        if (v == UNDEFINED) {
-            assignFalse(a);
-            if (!propagate(I)) return false;
-        } else if (v == MUST_BE_TRUE) {
+        if (I.values[a] != UNDEFINED) continue;
+        if (!first && literalLeft(I)) {
+            resumeChoosing = true;
             return false;
         }
+        first = false;
+        assignFalse(a);
+        if (!propagate(I)) return false;
     }
-    return true;
+    return I.mustBeTrueCount == 0;
+}
+
+bool MODEL_GENERATOR::literalLeft(INTERPRETATION& I) {
+    if (lookaheadHeuristic) return LookaheadCache::anyCandidate(*this, I);
+    PlainPtIterator it;
+    it.g = this;
+    it.I = &I;
+    it.advance(false);
+    return !it.exhausted;
 }
 
 bool MODEL_GENERATOR::callModelChecker(INTERPRETATION& I, std::vector<uint8_t>& unfoundedSetOut,

@@ -5,25 +5,20 @@
 
 namespace zeb {
 
-namespace {
-
-// The rule that can still support atom a when its support count is 1: the
-// one naming a as its supported head atom, or an open rule without one.
-const GROUND_RULE* onlySupportingRule(const MODEL_GENERATOR& g, uint32_t a) {
-    for (uint32_t ri : g.headOccurrences[a].rules) {
-        const GROUND_RULE& r = (*g.rules)[ri];
+// The one naming a as its supported head atom, or an open rule without one.
+const GROUND_RULE* MODEL_GENERATOR::supportingRuleOf(uint32_t a) const {
+    for (uint32_t ri : headOccurrences[a].rules) {
+        const GROUND_RULE& r = (*rules)[ri];
         if (r.supportedHead != 0 ? (*r.head)[r.supportedHead - 1] == a : r.state == 0) return &r;
     }
     return nullptr;
 }
 
-}  // namespace
-
 // Atom a is true and has one rule R left that can support it: R must fire
 // for a alone. Its other head atoms become false, its positive body atoms
 // must be true and its negated ones false.
 bool MODEL_GENERATOR::checkSupport(uint32_t a) {
-    const GROUND_RULE* found = onlySupportingRule(*this, a);
+    const GROUND_RULE* found = supportingRuleOf(a);
     if (!found) return true;
     const GROUND_RULE& r = *found;
     const std::vector<uint8_t>& values = current->values;

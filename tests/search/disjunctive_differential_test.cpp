@@ -40,7 +40,7 @@ TEST(DisjunctiveDifferential, EveryCheckModeGivesTheCommittedAnswerSets) {
     ASSERT_GE(corpus.size(), 100u);
     bool savedLookahead = lookaheadHeuristic;
     int savedMode = MC_MODE;
-    for (bool lookahead : {false}) {
+    for (bool lookahead : {false, true}) {
         lookaheadHeuristic = lookahead;
         for (int mode : {0, 1, 5, 9}) {
             MC_MODE = mode;

@@ -199,13 +199,15 @@ inline std::vector<std::string> solve(GroundProgram& p, const RunOptions& o = {}
 // The optimal answer sets: a first run finds the optimum (its answer set is
 // reported only when it reaches the certain cost), a second run enumerates
 // the answer sets within that cost.
-inline std::vector<std::string> optimalAnswerSets(GroundProgram& p) {
+inline std::vector<std::string> optimalAnswerSets(GroundProgram& p, int flags = 0) {
     std::unique_ptr<MODEL_GENERATOR> g;
     RunOptions first;
+    first.flags = flags;
     first.optimize = true;
     solve(p, first, &g);
     if (!g->lastModel) return {};
     RunOptions second;
+    second.flags = flags;
     second.optimize = true;
     second.bounded = true;
     second.bound = g->lastModel->cost;

@@ -13,9 +13,9 @@
 //     or "-3 1 1 0" for a ground query), or for a non-ground query the
 //     query atoms of the union or intersection, one a line, sorted;
 //   - with -stats, the search statistics of each run after its answers.
-// "-n=<n>" limits the number of answer sets. The search runs with the plain
-// literal order, with model checks (mode from -OMm=) and component support
-// checks, on a thread with a 2 MB stack. Aggregates are refused (status 3).
+// "-n=<n>" limits the number of answer sets. The search runs with the
+// look-ahead settings of the command line (-OH, --heuristic=, ...), with model
+// checks (mode from -OMm=) and component support checks, on a thread with a 2 MB stack. Aggregates are refused (status 3).
 //
 // Weights reach the search in whole units: the ground program passes
 // through the numeric format, which keeps no decimals.
@@ -106,7 +106,6 @@ void printStatistics(const MODEL_GENERATOR& g) {
 
 void solve(SolveInput& in) {
     groundAtomCount = GROUND_ATOM_TABLE.size();
-    lookaheadHeuristic = false;
     COST_VECTOR unlimited(in.levels, COST_UNLIMITED);
 
     if (FRONTEND_MODE == 1 || FRONTEND_MODE == 2) {

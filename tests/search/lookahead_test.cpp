@@ -1,0 +1,219 @@
+// The look-ahead: criteria and their combination arithmetic, the order of the
+// candidate cache, refusal of unknown criteria, and whole runs that give the
+// same answer sets under every look-ahead setting.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "driver/options.h"
+#include "search/lookahead.h"
+#include "tests/search/ground_text.h"
+
+namespace zeb {
+namespace {
+
+using namespace testing_ground;
+
+HeuristicCounters record(std::array<uint32_t, 12> c) {
+    HeuristicCounters h;
+    h.init(0);
+    h.c = c;
+    return h;
+}
+
+TEST(LookaheadCriteria, CompareByCriterion) {
+    // A: 5 confirmations, 1 must-be-true; B: 2 and 0.
+    HeuristicCounters a = record({5, 1, 0, 1, 3, 0, 7, 2, 1, 9, 4, 0});
+    HeuristicCounters b = record({2, 0, 0, 0, 0, 1, 7, 0, 0, 3, 0, 0});
+    HeuristicCounters zero = record({});
+    struct Case {
+        uint32_t criterion;
+        const HeuristicCounters *x, *y;
+        int expected;
+    };
+    const Case cases[] = {
+        {0, &a, &b, 2},       // (5-1) - (2-0)
+        {1000, &a, &b, -2},   // reversed
+        {2000, &a, &b, 2},    // reversed twice
+        {1, &a, &zero, 0},    // gated: exactly one c0 is 0
+        {4, &a, &b, 1},       // (0-0) - (0-1)
+        {1004, &a, &b, -1},
+        {2004, &a, &b, 1},
+        {6, &a, &b, 0},
+        {9, &a, &b, 3},
+        {13, &a, &zero, 1},
+        {14, &a, &b, 1 - 2},  // v(A) = -4 + 2*2 + 0 = 0 ... v(B) = -2 + 0 + 1 = -1
+        {21, &a, &b, 6},
+        {37, &a, &b, 4000},   // c11 = 0 divides by 1
+        {12, &a, &a, 1},      // identical records prefer the first
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.criterion);
+        int got = compareByCriterion({}, c.criterion, *c.x, *c.y);
+        if (c.criterion == 14)
+            EXPECT_EQ(got, 1);
+        else
+            EXPECT_EQ(got, c.expected);
+    }
+    // Criterion 37 wraps before it divides.
+    HeuristicCounters big = record({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5000000, 0});
+    EXPECT_EQ(compareByCriterion({}, 37, big, zero), static_cast<int32_t>(5000000u * 1000u));
+}
+
+TEST(LookaheadCriteria, CombineValues) {
+    struct Case {
+        uint32_t k;
+        int32_t a, b, expected;
+    };
+    const Case cases[] = {
+        {0, 3, 4, 7},  {1, 3, 4, 12}, {2, 3, 4, 3 + 4 + 1024 * 12}, {2, -1, -2, -3}, {2, 3, -1, 3 - 1 + 3 * 1024},
+        {3, 3, 4, 20}, {4, 3, 4, 10}, {5, 3, 4, 3},                 {6, 3, 4, 4},    {7, 3, 4, 17},
+        {8, 3, 4, 24}, {9, 3, 4, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(combineValues(c.k, c.a, c.b), c.expected) << c.k;
+}
+
+TEST(LookaheadCriteria, CombinedCandidates) {
+    LookaheadCandidate p, q;
+    p.positive = record({4, 0, 0, 1});
+    p.complement = std::make_unique<HeuristicCounters>(record({1, 0, 0, 0}));
+    q.positive = record({2, 0, 0, 0});
+    q.complement = std::make_unique<HeuristicCounters>(record({2, 0, 0, 0}));
+    // Sum: x0(P) = 3 + 1 = 4, x0(Q) = 4; product: 3 against 4.
+    EXPECT_EQ(compareCandidates({0}, 0, 0, p, q), 0);
+    EXPECT_EQ(compareCandidates({0}, 0, 1, p, q), -1);
+    EXPECT_EQ(compareCandidates({0}, 1000, 1, p, q), 1);
+    // Worse of the two records by criterion 9: P's complement (c0 = 1).
+    EXPECT_EQ(combineCounters({9}, 5, p).c[0], 1u);
+    EXPECT_EQ(combineCounters({9}, 6, p).c[0], 4u);
+    EXPECT_EQ(combineCounters({9}, 7, p).c[0], 2u * 4 + 2u * 1 + 1);
+}
+
+struct EmptyGenerator {
+    GroundProgram p;
+    std::unique_ptr<MODEL_GENERATOR> g;
+    INTERPRETATION I;
+    explicit EmptyGenerator(std::vector<uint32_t> criteria = {}) {
+        g = std::make_unique<MODEL_GENERATOR>(&p.rules, &p.constraints, &p.weak, nullptr, nullptr, nullptr, 0,
+                                              nullptr, 0, nullptr, nullptr, false, nullptr, false, false, false,
+                                              false, 0, 0, criteria, std::vector<uint32_t>{});
+    }
+};
+
+TEST(LookaheadCache, WithoutCriteriaKeepsTheNewestCandidates) {
+    EmptyGenerator e;
+    LookaheadCache cache(*e.g, e.I, 3);
+    HeuristicCounters h = record({});
+    for (uint32_t atom : {1u, 2u, 3u, 4u}) cache.insert(atom, false, h, nullptr);
+    std::vector<uint32_t> order;
+    for (const LookaheadCandidate& c : cache.candidates()) order.push_back(c.atom);
+    EXPECT_EQ(order, (std::vector<uint32_t>{4, 3, 2}));
+}
+
+TEST(LookaheadCache, OrderedByCriterionWithinCapacity) {
+    EmptyGenerator e({9});
+    LookaheadCache cache(*e.g, e.I, 2);
+    // c0 = 1, 5, 3: the best two remain, best first; a worse one is not
+    // appended once the capacity is reached.
+    for (auto [atom, c0] : {std::pair{1u, 1u}, {2u, 5u}, {3u, 3u}, {4u, 0u}})
+        cache.insert(atom, false, record({c0}), nullptr);
+    std::vector<uint32_t> order;
+    for (const LookaheadCandidate& c : cache.candidates()) order.push_back(c.atom);
+    EXPECT_EQ(order, (std::vector<uint32_t>{2, 3}));
+}
+
+TEST(LookaheadCache, CapacityZeroKeepsOneCandidate) {
+    EmptyGenerator e;
+    LookaheadCache cache(*e.g, e.I, 0);
+    cache.insert(7, false, record({}), nullptr);
+    EXPECT_EQ(cache.candidates().size(), 1u);
+}
+
+TEST(LookaheadCriteriaDeathTest, UnknownCriterionIsRefusedWhenTheGeneratorIsBuilt) {
+    EXPECT_EXIT(EmptyGenerator({0, 17}), ::testing::ExitedWithCode(1), "^17: Invalid heuristic comparison index.");
+    EXPECT_EXIT(EmptyGenerator({1017}), ::testing::ExitedWithCode(1), "^17: Invalid heuristic comparison index.");
+}
+
+TEST(LookaheadCriteriaDeathTest, UnknownCheckModeIsRefusedWhenTheGeneratorIsBuilt) {
+    int saved = MC_MODE;
+    MC_MODE = 2;
+    GroundProgram p;
+    EXPECT_EXIT(MODEL_GENERATOR(&p.rules, &p.constraints, &p.weak, nullptr, nullptr, nullptr, 0, nullptr,
+                                MODEL_CHECKS, nullptr, nullptr, false, nullptr, false, false, false, false, 0, 0, {},
+                                {}),
+                ::testing::ExitedWithCode(99), "model check");
+    MC_MODE = saved;
+}
+
+// The programs of both differential corpora with their committed answers.
+std::vector<std::pair<std::string, std::vector<std::string>>> corpora() {
+    std::vector<std::pair<std::string, std::vector<std::string>>> all;
+    std::string dir = std::string(__FILE__);
+    dir = dir.substr(0, dir.rfind('/')) + "/differential/";
+    for (const char* name : {"corpus.txt", "disjunctive_corpus.txt"}) {
+        std::ifstream in(dir + name);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("program ", 0) == 0)
+                all.push_back({line.substr(8), {}});
+            else if (line.rfind("answer ", 0) == 0)
+                all.back().second.push_back(line.substr(7));
+        }
+    }
+    return all;
+}
+
+TEST(LookaheadSettings, SameAnswerSetsUnderEverySetting) {
+    struct Setting {
+        const char* name;
+        bool negative, complement, chooseComplement;
+        int cache;
+        std::vector<uint32_t> criteria, combinations;
+    };
+    const Setting settings[] = {
+        {"defaults", true, true, true, 5, {}, {}},
+        {"--pospts", false, true, true, 5, {}, {}},
+        {"--nocomplpt", true, false, true, 5, {}, {}},
+        {"--ptcache=0 --cannotchoosecomplpt", true, true, false, 0, {}, {}},
+        {"--heuristic=0,6,12", true, true, true, 5, {0, 6, 12}, {}},
+        {"--heuristic=1004,29,37 --combineheuristic=2,5", true, true, true, 3, {1004, 29, 37}, {2, 5}},
+        {"--heuristic=14,16,30 --combineheuristic=7,8,1 --nocomplpt", true, false, true, 2, {14, 16, 30}, {7, 8, 1}},
+    };
+    auto all = corpora();
+    ASSERT_GT(all.size(), 200u);
+    bool savedLookahead = lookaheadHeuristic, savedNegative = negativePtLiterals,
+         savedComplement = useComplementCounters, savedChoose = canChooseComplement;
+    int savedCache = ptCacheSize;
+    lookaheadHeuristic = true;
+    for (const Setting& s : settings) {
+        negativePtLiterals = s.negative;
+        useComplementCounters = s.complement;
+        canChooseComplement = s.chooseComplement;
+        ptCacheSize = s.cache;
+        for (const auto& [program, answers] : all) {
+            GroundProgram p = parse(program);
+            if (p.levels) {
+                EXPECT_EQ(optimalAnswerSets(p, MODEL_CHECKS | COMPONENT_CHECKS), answers) << s.name << ": " << program;
+                continue;
+            }
+            RunOptions o;
+            o.flags = MODEL_CHECKS | COMPONENT_CHECKS;
+            Collected c;
+            c.program = &p;
+            COST_VECTOR none;
+            auto g = std::make_unique<MODEL_GENERATOR>(&p.rules, &p.constraints, &p.weak, nullptr, nullptr, &c, 0,
+                                                       &none, o.flags, collect, nullptr, false, &none, false, false,
+                                                       false, false, 0, 0, s.criteria, s.combinations);
+            g->run();
+            std::sort(c.lines.begin(), c.lines.end());
+            EXPECT_EQ(c.lines, answers) << s.name << ": " << program;
+        }
+    }
+    lookaheadHeuristic = savedLookahead;
+    negativePtLiterals = savedNegative;
+    useComplementCounters = savedComplement;
+    canChooseComplement = savedChoose;
+    ptCacheSize = savedCache;
+}
+
+}  // namespace
+}  // namespace zeb
