@@ -234,6 +234,13 @@ ORDERED_BODY::ORDERED_BODY(const CONJUNCTION& body, const GROUNDING_COUNTS& c, b
         order[j] = j;
         position[j] = j;
     }
+    if (!usesOrder() && aggregateState != 0) {
+        // Also in written order an aggregate waits for the literals that
+        // bind its global variables: its set depends on them.
+        std::stable_partition(order.begin(), order.begin() + positiveCount,
+                              [&](uint32_t j) { return body[j].atom.kind() != PRED_AGGREGATE; });
+        for (uint32_t i = 0; i < positiveCount; ++i) position[order[i]] = i;
+    }
     collectGlobalVariables();
     if (!emptyVariant && groundingOrderMode == 2) orderBody();
     computeBindingPositions();
