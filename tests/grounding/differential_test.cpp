@@ -342,6 +342,10 @@ public:
             if (l.assignment) {
                 p.core += head + "(N) :- " + l.core + ".\n";
                 p.gringo += head + "(N) :- " + l.gringo + ".\n";
+            } else if (!l.globalBinder.empty() && chance(2)) {
+                // The binder of the aggregate's global variable written after it.
+                p.core += head + " :- " + l.core + ", d(Z).\n";
+                p.gringo += head + " :- " + l.gringo + ", d(Z).\n";
             } else {
                 p.core += head + " :- " + l.globalBinder + l.core + ".\n";
                 p.gringo += head + " :- " + l.globalBinder + l.gringo + ".\n";
