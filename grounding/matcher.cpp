@@ -313,7 +313,22 @@ void INSTANTIATOR::matchBody(ORDERED_BODY& body, int statementKind, bool exitRul
         return l.atom.aggregate && aggregateWork[body.writtenAt(i)].values.empty();
     };
 
+    auto emit = [&]() {
+        switch (statementKind) {
+            case STATEMENT_RULE: emitRuleInstance(*static_cast<const RULE*>(statement), component); break;
+            case STATEMENT_CONSTRAINT: emitConstraintInstance(*static_cast<const CONSTRAINT*>(statement)); break;
+            default: emitWeakConstraintInstance(*static_cast<const WEAK_CONSTRAINT*>(statement)); break;
+        }
+    };
+
     prepareVariant();
+    if (n == 0) {
+        // Every literal was decided true before matching: the body holds once.
+        emit();
+        matchedSlots_ = outerSlots;
+        aggregateWork_ = outerWork;
+        return;
+    }
     int pos = 0;
     int successBound = -1;
     bool forward = true;
@@ -407,11 +422,7 @@ void INSTANTIATOR::matchBody(ORDERED_BODY& body, int statementKind, bool exitRul
                 forward = true;
                 continue;
             }
-            switch (statementKind) {
-                case STATEMENT_RULE: emitRuleInstance(*static_cast<const RULE*>(statement), component); break;
-                case STATEMENT_CONSTRAINT: emitConstraintInstance(*static_cast<const CONSTRAINT*>(statement)); break;
-                default: emitWeakConstraintInstance(*static_cast<const WEAK_CONSTRAINT*>(statement)); break;
-            }
+            emit();
             // Back to the latest literal that binds a relevant variable.
             int target = bj.lastRelevantBinder;
             successBound = target;
