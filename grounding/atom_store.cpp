@@ -115,10 +115,10 @@ uint32_t PredicateStore::findOrAdd(const TERM* tuple) {
     return s;
 }
 
-void PredicateStore::releaseLookups() {
+void PredicateStore::releaseLookups(bool keepOutputNumbers) {
     std::vector<uint64_t>().swap(table_);
     index_ = INDEX_TYPE(arity_, false);
-    std::vector<int32_t>().swap(outputNumbers_);
+    if (!keepOutputNumbers) std::vector<int32_t>().swap(outputNumbers_);
 }
 
 void PredicateStore::commitToI(uint32_t s, TRUTH t) {

@@ -142,9 +142,9 @@ public:
         return delta_.empty() ? 0 : index_.find(*this, position, PART_DELTA_TRUE).distinctKeys();
     }
 
-    // Frees the lookup structures (table and indices); the atoms and their
-    // truth stay readable.
-    void releaseLookups();
+    // Frees the lookup structures (table and indices, and the cache of
+    // output numbers unless kept); the atoms and their truth stay readable.
+    void releaseLookups(bool keepOutputNumbers = false);
 
     // Per-slot cache of the output builder's number of the atom's name;
     // -1 while unknown.

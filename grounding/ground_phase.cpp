@@ -64,6 +64,9 @@ int groundNonGroundProgram(bool instantiateOnly, std::vector<RULE>* rulesBeforeM
     int status = 0;
     {
         INSTANTIATOR grounder(plan, instantiateOnly, std::cout);
+        // Only the interpretation listing reads the interpretation after
+        // the grounder.
+        grounder.setKeepInterpretation((listingRequests & LIST_INTERPRETATION) != 0);
         grounder.instantiate(status);
         graph.reset();
     }

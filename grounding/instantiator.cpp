@@ -166,7 +166,10 @@ bool INSTANTIATOR::instantiate(int& status) {
         if (errorState_ != 0) return !reportError(weakConstraintTraceText(weak), status);
     }
     status = 0;
-    materializeInterpretation();
+    if (keepInterpretation_)
+        materializeInterpretation();
+    else
+        numberTrueAtoms();
     builder_.endOutput();
     finish();
     return true;
@@ -317,6 +320,36 @@ void INSTANTIATOR::materializeInterpretation() {
         for (uint32_t s : slots) {
             ATOM_SET& set = store->inI(s) == TRUTH_TRUE ? trueSet : undefinedSet;
             set.emplace_hint(set.end(), atomOf(p, *store, s));
+        }
+        store_.release(p);
+    }
+}
+
+void INSTANTIATOR::numberTrueAtoms() {
+    restoreInputFacts();
+    builder_.numberInputFacts();
+    // The output numbers met while grounding are kept: most true atoms have
+    // one already and need not be spelled again.
+    for (uint32_t p = 0; p < store_.predicateCount(); ++p)
+        if (PredicateStore* store = store_.find(p)) store->releaseLookups(true);
+    std::vector<uint32_t> slots;
+    ATOM atom;
+    for (uint32_t p = 0; p < store_.predicateCount(); ++p) {
+        PredicateStore* store = store_.find(p);
+        if (!store) continue;
+        slots.clear();
+        for (uint32_t s = p < inputFacts_.size() ? inputFacts_[p] : 0; s < store->size(); ++s)
+            if (store->inI(s) == TRUTH_TRUE) slots.push_back(s);
+        sortInAtomOrder(*store, slots);
+        atom.predicate = p;
+        for (uint32_t s : slots) {
+            int32_t n = store->outputNumber(s);
+            if (n < 0) {
+                const TERM* a = store->args(s);
+                atom.args.assign(a, a + store->arity());
+                n = builder_.atomNumber(atom);
+            }
+            builder_.addFactNumber(n);
         }
         store_.release(p);
     }

@@ -95,6 +95,12 @@ public:
 
     PrinterOutputBuilder& outputBuilder() { return builder_; }
 
+    // Whether the final interpretation is handed over to
+    // globalInterpretation (the default). Off, the true atoms are numbered
+    // for the output straight from the store, and the interpretation is
+    // never built: a run does so unless something lists it afterwards.
+    void setKeepInterpretation(bool keep) { keepInterpretation_ = keep; }
+
 private:
     // One positive literal's walk over its candidate atoms.
     struct Cursor {
@@ -150,6 +156,10 @@ private:
     int32_t outputNumber(uint32_t predicate, PredicateStore& store, uint32_t slot);
     ATOM atomOf(uint32_t predicate, const PredicateStore& store, uint32_t slot) const;
     void materializeInterpretation();
+    // Numbers the input facts and the true atoms of I for the output, in the
+    // order the builder would number them from edbFacts and
+    // globalInterpretation, freeing each predicate's store once done.
+    void numberTrueAtoms();
     // Gives the input facts, held in the store while grounding, back to
     // edbFacts (once).
     void restoreInputFacts();
@@ -192,6 +202,7 @@ private:
     int errorState_ = 0;
     bool changed_ = false;
     bool finished_ = false;
+    bool keepInterpretation_ = true;
     std::unique_ptr<PREDICATE_STATISTICS> statistics_;
     std::vector<uint32_t> inputFacts_;  // per predicate: its first slots are input facts
     bool inputFactsRestored_ = false;

@@ -9,6 +9,8 @@ void OutputBuffer::putInt(int64_t v) {
     char digits[24];
     auto r = std::to_chars(digits, digits + sizeof digits, v);
     text_.append(digits, r.ptr);
+    // A long list line (the true atoms) must not collect whole in the buffer.
+    if (text_.size() >= blockSize) spill();
 }
 
 void OutputBuffer::spill() {

@@ -121,6 +121,12 @@ public:
     std::pair<int32_t, bool> internName(std::string_view name) { return names_.intern(name); }
     // The number of an atom's output name (ATOM::outputName), interned.
     int32_t atomNumber(const ATOM& atom);
+    // Numbers the input facts (edbFacts) for the list of true atoms, and
+    // marks the facts as numbered: endOutput then expects the grounder to
+    // have added the numbers of its true atoms with addFactNumber (in
+    // predicate, then ATOM order) instead of reading globalInterpretation.
+    void numberInputFacts();
+    void addFactNumber(int32_t n) { trueAtomIds_.push_back(n); }
     // Adds a signed atom number to the current head or body.
     void addHeadNumber(int32_t n) { head_.insert(n); }
     void addBodyLiteral(int32_t signedNumber) { body_.insert(signedNumber); }
@@ -191,6 +197,7 @@ private:
     std::string headerLine_;
     std::string programHeading_;
     int option_ = 0;
+    bool factsNumbered_ = false;
 
     OutputBuffer out_;
     std::string scratch_;                    // the name being looked up

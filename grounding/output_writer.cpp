@@ -50,9 +50,16 @@ void PrinterOutputBuilder::writeQueryMark() {
 // Input facts first, then the true atoms the grounder derived; every one
 // joins list 2, also when its name was numbered before.
 void PrinterOutputBuilder::numberFacts() {
-    for (const PREDICATE_ATOM_SETS* sets : {&edbFacts, &globalInterpretation.truePart})
-        for (uint32_t p = 0; p < sets->predicateCount(); ++p)
-            for (const ATOM& a : *sets->setOf(p)) trueAtomIds_.push_back(atomNumber(a));
+    if (factsNumbered_) return;
+    numberInputFacts();
+    for (uint32_t p = 0; p < globalInterpretation.truePart.predicateCount(); ++p)
+        for (const ATOM& a : *globalInterpretation.truePart.setOf(p)) trueAtomIds_.push_back(atomNumber(a));
+}
+
+void PrinterOutputBuilder::numberInputFacts() {
+    factsNumbered_ = true;
+    for (uint32_t p = 0; p < edbFacts.predicateCount(); ++p)
+        for (const ATOM& a : *edbFacts.setOf(p)) trueAtomIds_.push_back(atomNumber(a));
 }
 
 void PrinterOutputBuilder::printNamesTable() {
