@@ -78,9 +78,11 @@ bool INSTANTIATOR::headExceedsLimits(const std::vector<ATOM>& head) const {
             if (!tailListsBound(complexOf(t), substitution_)) return true;
         }
         if (maxNesting == 0 && maxListLength == 0) continue;
+        // The ground instance's arguments: a variable counts with its value,
+        // which may be a term that a builtin built.
         for (const TERM& t : a.args) {
-            if (!t.isComplex()) continue;
-            TERM g = complexOf(t).ground ? t : substituteComplexTerm(complexOf(t), substitution_);
+            TERM g = substituteTerm(t, substitution_);
+            if (!g.isComplex()) continue;
             const COMPLEX_TERM& c = complexOf(g);
             if (maxNesting != 0 && complexTermDepth(c) > maxNesting) return true;
             if (maxListLength != 0 && c.isList() && c.args.size() > maxListLength) return true;
