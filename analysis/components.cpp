@@ -126,14 +126,22 @@ void ComponentOrdering::renumber() {
     }
     unsigned groupCount = 0;
     const std::vector<unsigned> group = completionGroups(undirected, groupCount);
-    // Position of each provisional component: groups in ascending number,
-    // members in ascending provisional number (a counting sort).
-    std::vector<unsigned> groupStart(groupCount + 1, 0);
-    for (unsigned c = 0; c < n; ++c) ++groupStart[group[c] + 1];
-    for (unsigned g = 0; g < groupCount; ++g) groupStart[g + 1] += groupStart[g];
+    renumberByGroups(nodeComponent, inGraph, group, groupCount, false);
+}
+
+void renumberByGroups(std::vector<unsigned>& nodeComponent, const std::vector<bool>& inGraph,
+                      const std::vector<unsigned>& group, unsigned groupCount, bool membersDescending) {
+    const unsigned n = static_cast<unsigned>(group.size());
+    // A counting sort: the range of each group, filled from its start while
+    // walking the components upwards, or from its end for descending members.
+    std::vector<unsigned> next(groupCount + 1, 0);
+    for (unsigned c = 0; c < n; ++c) ++next[group[c] + 1];
+    for (unsigned g = 0; g < groupCount; ++g) next[g + 1] += next[g];
+    if (membersDescending)
+        for (unsigned g = 0; g < groupCount; ++g) next[g] = next[g + 1];
     std::vector<unsigned> position(n);
-    for (unsigned c = 0; c < n; ++c) position[c] = groupStart[group[c]]++;
-    for (unsigned v = 0; v < nodeCount; ++v)
+    for (unsigned c = 0; c < n; ++c) position[c] = membersDescending ? --next[group[c]] : next[group[c]]++;
+    for (size_t v = 0; v < inGraph.size(); ++v)
         if (inGraph[v]) nodeComponent[v] = n - 1 - position[nodeComponent[v]];
 }
 

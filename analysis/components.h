@@ -52,4 +52,11 @@ public:
 // search with roots in ascending order.
 std::vector<unsigned> completionGroups(const ADJACENCY& adjacency, unsigned& groupCount);
 
+// Renumbers the components of the nodes marked in `inGraph` group by group:
+// each of the N components gets a position (groups in ascending number,
+// inside a group its members by ascending current number, or descending with
+// `membersDescending`) and the new number N - 1 - position.
+void renumberByGroups(std::vector<unsigned>& nodeComponent, const std::vector<bool>& inGraph,
+                      const std::vector<unsigned>& group, unsigned groupCount, bool membersDescending);
+
 }  // namespace zeb

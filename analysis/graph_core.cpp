@@ -65,16 +65,7 @@ void GRAPH_CORE::orderByNegativeEdges(const std::vector<ComponentLink>& links, c
     for (const ComponentLink& link : links) cg[nodeComponent[link.from]].push_back(nodeComponent[link.to]);
     unsigned groupCount = 0;
     const std::vector<unsigned> group = completionGroups(cg, groupCount);
-    std::vector<unsigned> groupEnd(groupCount + 1, 0);
-    for (unsigned c = 0; c < n; ++c) ++groupEnd[group[c] + 1];
-    for (unsigned g = 0; g < groupCount; ++g) groupEnd[g + 1] += groupEnd[g];
-    for (unsigned g = 0; g < groupCount; ++g) groupEnd[g] = groupEnd[g + 1];
-    // Members from the highest component number down: fill each group's
-    // range from its end while walking the components upwards.
-    std::vector<unsigned> position(n);
-    for (unsigned c = 0; c < n; ++c) position[c] = --groupEnd[group[c]];
-    for (unsigned v = 0; v < nodeCount(); ++v)
-        if (inGraph[v]) nodeComponent[v] = n - 1 - position[nodeComponent[v]];
+    renumberByGroups(nodeComponent, inGraph, group, groupCount, true);
 }
 
 void GRAPH_CORE::computeComponentFlags() const {
@@ -95,40 +86,37 @@ bool GRAPH_CORE::isComponentHCF(unsigned c) const {
     return !disjunctive[c];
 }
 
-bool GRAPH_CORE::isCyclic() const {
-    if (isCyclicState < 0) {
-        isCyclicState = 0;
-        for (unsigned c = 0; c < componentCount(); ++c)
-            if (isComponentCyclic(c)) {
-                isCyclicState = 1;
+namespace {
+
+// Answers from `state` (-1 unknown, 0 false, 1 true), filling it on first use:
+// whether every component passes `test` (`every`), or some component does.
+template <class Test>
+bool cachedOverComponents(int& state, unsigned count, bool every, Test test) {
+    if (state < 0) {
+        state = every ? 1 : 0;
+        for (unsigned c = 0; c < count; ++c)
+            if (test(c) != every) {
+                state = every ? 0 : 1;
                 break;
             }
     }
-    return isCyclicState == 1;
+    return state == 1;
+}
+
+}  // namespace
+
+bool GRAPH_CORE::isCyclic() const {
+    return cachedOverComponents(isCyclicState, componentCount(), false,
+                                [this](unsigned c) { return isComponentCyclic(c); });
 }
 
 bool GRAPH_CORE::isHCF() const {
-    if (isHCFState < 0) {
-        isHCFState = 1;
-        for (unsigned c = 0; c < componentCount(); ++c)
-            if (!isComponentHCF(c)) {
-                isHCFState = 0;
-                break;
-            }
-    }
-    return isHCFState == 1;
+    return cachedOverComponents(isHCFState, componentCount(), true, [this](unsigned c) { return isComponentHCF(c); });
 }
 
 bool GRAPH_CORE::isStronglyHCF() const {
-    if (isStronglyHCFState < 0) {
-        isStronglyHCFState = 1;
-        for (unsigned c = 0; c < componentCount(); ++c)
-            if (!isComponentHCF(c) || cyclic[c]) {
-                isStronglyHCFState = 0;
-                break;
-            }
-    }
-    return isStronglyHCFState == 1;
+    return cachedOverComponents(isStronglyHCFState, componentCount(), true,
+                                [this](unsigned c) { return isComponentHCF(c) && !cyclic[c]; });
 }
 
 }  // namespace zeb
