@@ -127,6 +127,7 @@ bool MODEL_GENERATOR::initDataStructures(INTERPRETATION& I) {
     positiveScore.assign(atomCount, 0);
     negativeScore.assign(atomCount, 0);
     elementOccurrences.assign(atomCount, {});
+    aggregateStore.clear();
     aggregateAtomsOf.assign(aggregateCount, {});
     aggregateAtom.assign(atomCount, 0);
     uint32_t known = std::min(atomCount, GROUND_ATOM_TABLE.size());

@@ -13,6 +13,7 @@
 #include "core/timer.h"
 #include "grounding/ground_program.h"
 #include "analysis/gdg.h"
+#include "search/aggregate_state.h"
 #include "search/interpretation.h"
 
 namespace zeb {
@@ -165,6 +166,8 @@ public:
     bool aggregateFalse(uint32_t atom);
     bool aggregateMustBeTrue(uint32_t atom);
     bool updateAggregateElements(uint32_t atom, bool isTrue);
+    bool checkAggregateAtoms(uint32_t aggregate);
+    void forceAggregateElements(uint32_t atom, bool mustHold);
 
     // ---- simplification and recomputation ----
     bool simplifyProgram(const std::vector<uint8_t>& values, bool& rulesChanged);
@@ -230,6 +233,8 @@ public:
     std::vector<uint32_t> criteria, combinations;
     std::array<Timer, 10> timers{};
     bool forwardOnly = false;
+    // The aggregates of the run and where their elements occur.
+    AggregateStore aggregateStore;
     // Set by a closing that found a literal possibly true again.
     bool resumeChoosing = false;
     SecondaryInterpretation secondary;

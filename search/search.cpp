@@ -15,7 +15,7 @@
 #include "driver/options.h"
 #include "search/lookahead.h"
 #include "search/model_generator.h"
-#include "search/pending_search.h"
+#include "search/model_checker.h"
 
 namespace zeb {
 
