@@ -67,6 +67,8 @@ int groundNonGroundProgram(bool instantiateOnly, std::vector<RULE>* rulesBeforeM
         // Only the interpretation listing reads the interpretation after
         // the grounder.
         grounder.setKeepInterpretation((listingRequests & LIST_INTERPRETATION) != 0);
+        // The statistics count the input facts in edbFacts.
+        grounder.setKeepInputFacts(statsLevel != 0);
         grounder.instantiate(status);
         graph.reset();
     }

@@ -326,7 +326,7 @@ void INSTANTIATOR::materializeInterpretation() {
 }
 
 void INSTANTIATOR::numberTrueAtoms() {
-    restoreInputFacts();
+    if (keepInputFacts_) restoreInputFacts();
     builder_.numberInputFacts();
     // The output numbers met while grounding are kept: most true atoms have
     // one already and need not be spelled again.
@@ -334,23 +334,43 @@ void INSTANTIATOR::numberTrueAtoms() {
         if (PredicateStore* store = store_.find(p)) store->releaseLookups(true);
     std::vector<uint32_t> slots;
     ATOM atom;
-    for (uint32_t p = 0; p < store_.predicateCount(); ++p) {
-        PredicateStore* store = store_.find(p);
-        if (!store) continue;
-        slots.clear();
-        for (uint32_t s = p < inputFacts_.size() ? inputFacts_[p] : 0; s < store->size(); ++s)
-            if (store->inI(s) == TRUTH_TRUE) slots.push_back(s);
-        sortInAtomOrder(*store, slots);
+    auto number = [&](uint32_t p, PredicateStore& store) {
+        sortInAtomOrder(store, slots);
         atom.predicate = p;
         for (uint32_t s : slots) {
-            int32_t n = store->outputNumber(s);
+            int32_t n = store.outputNumber(s);
             if (n < 0) {
-                const TERM* a = store->args(s);
-                atom.args.assign(a, a + store->arity());
+                const TERM* a = store.args(s);
+                atom.args.assign(a, a + store.arity());
                 n = builder_.atomNumber(atom);
             }
             builder_.addFactNumber(n);
         }
+    };
+    auto firstDerived = [&](uint32_t p) { return p < inputFacts_.size() ? inputFacts_[p] : 0; };
+    if (!keepInputFacts_) {
+        // The input facts, which edbFacts no longer holds, in its order; a
+        // store without derived true atoms is not needed any further.
+        inputFactsRestored_ = true;
+        for (uint32_t p = 0; p < inputFacts_.size(); ++p) {
+            PredicateStore* store = store_.find(p);
+            if (inputFacts_[p] == 0 || !store) continue;
+            slots.clear();
+            for (uint32_t s = 0; s < inputFacts_[p]; ++s) slots.push_back(s);
+            number(p, *store);
+            bool derived = false;
+            for (uint32_t s = inputFacts_[p]; s < store->size() && !derived; ++s)
+                derived = store->inI(s) == TRUTH_TRUE;
+            if (!derived) store_.release(p);
+        }
+    }
+    for (uint32_t p = 0; p < store_.predicateCount(); ++p) {
+        PredicateStore* store = store_.find(p);
+        if (!store) continue;
+        slots.clear();
+        for (uint32_t s = firstDerived(p); s < store->size(); ++s)
+            if (store->inI(s) == TRUTH_TRUE) slots.push_back(s);
+        number(p, *store);
         store_.release(p);
     }
 }

@@ -100,6 +100,11 @@ public:
     // for the output straight from the store, and the interpretation is
     // never built: a run does so unless something lists it afterwards.
     void setKeepInterpretation(bool keep) { keepInterpretation_ = keep; }
+    // Whether edbFacts gets the input facts back after grounding (the
+    // default). Off, and without the interpretation, they are numbered from
+    // the store and dropped with it: a run keeps them only for the
+    // statistics, which count them.
+    void setKeepInputFacts(bool keep) { keepInputFacts_ = keep; }
 
 private:
     // One positive literal's walk over its candidate atoms.
@@ -203,6 +208,7 @@ private:
     bool changed_ = false;
     bool finished_ = false;
     bool keepInterpretation_ = true;
+    bool keepInputFacts_ = true;
     std::unique_ptr<PREDICATE_STATISTICS> statistics_;
     std::vector<uint32_t> inputFacts_;  // per predicate: its first slots are input facts
     bool inputFactsRestored_ = false;
