@@ -30,7 +30,7 @@ unsigned componentOf(const DEPGRAPH& g, const ProgramParser& p, const std::strin
     return g.componentOfPredicate(p.predicate(name, arity));
 }
 
-TEST(DepGraph, WorkedExampleOrderWithAndWithoutNegation) {
+TEST(DepGraph, NegationMovesADependentChainLater) {
     ProgramParser parser("wx_");
     ProgramText prog = parser.parse("a :- b. b :- c. d :- e, not a.");
     DEPGRAPH plain(prog.rules, prog.constraints, DG_PREDICATE_NODES);
