@@ -82,23 +82,10 @@ std::vector<TERM> variables(uint32_t from, uint32_t count) {
 uint32_t firstFreshVariable(const std::vector<ATOM>* head, const CONJUNCTION* body) {
     uint32_t largest = 0;
     bool any = false;
-    std::vector<const ATOM*> atoms;
     if (head)
-        for (const ATOM& a : *head) atoms.push_back(&a);
+        for (const ATOM& a : *head) any |= maxVariableIndexOfAtom(a, largest);
     if (body)
-        for (const LITERAL& l : *body) atoms.push_back(&l.atom);
-    while (!atoms.empty()) {
-        const ATOM* a = atoms.back();
-        atoms.pop_back();
-        for (const TERM& t : a->args) any |= maxVariableIndexOfTerm(t, largest);
-        if (!a->aggregate) continue;
-        const AGGREGATE_ATOM& agg = *a->aggregate;
-        any |= maxVariableIndexOfTerm(agg.lowerGuard, largest);
-        any |= maxVariableIndexOfTerm(agg.upperGuard, largest);
-        const AGGREGATEFUNCTION& f = agg.effectiveFunction();
-        for (const TERM& t : f.terms) any |= maxVariableIndexOfTerm(t, largest);
-        for (const LITERAL& l : f.conjunction) atoms.push_back(&l.atom);
-    }
+        for (const LITERAL& l : *body) any |= maxVariableIndexOfAtom(l.atom, largest);
     return any ? largest + 1 : 0;
 }
 

@@ -164,4 +164,19 @@ bool maxVariableIndexOfAtoms(const std::vector<LITERAL>& literals, uint32_t& lar
     return found;
 }
 
+bool maxVariableIndexOfAtom(const ATOM& a, uint32_t& largest) {
+    bool found = false;
+    for (const TERM& t : a.args) found |= maxVariableIndexOfTerm(t, largest);
+    if (a.aggregate) {
+        const AGGREGATE_ATOM& agg = *a.aggregate;
+        found |= maxVariableIndexOfTerm(agg.lowerGuard, largest);
+        found |= maxVariableIndexOfTerm(agg.upperGuard, largest);
+        const AGGREGATEFUNCTION& f = agg.effectiveFunction();
+        for (const TERM& t : f.terms) found |= maxVariableIndexOfTerm(t, largest);
+        // Aggregates do not nest: the conjunction holds ordinary atoms only.
+        for (const LITERAL& l : f.conjunction) found |= maxVariableIndexOfAtom(l.atom, largest);
+    }
+    return found;
+}
+
 }  // namespace zeb

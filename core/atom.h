@@ -144,4 +144,9 @@ private:
 // the function's aggregated terms); true when any variable occurs.
 bool maxVariableIndexOfAtoms(const std::vector<LITERAL>& literals, uint32_t& largest);
 
+// Largest variable number anywhere in the atom: its arguments and, for an
+// aggregate, its guards, aggregated terms and the literals of its
+// conjunction; true when any variable occurs.
+bool maxVariableIndexOfAtom(const ATOM& a, uint32_t& largest);
+
 }  // namespace zeb

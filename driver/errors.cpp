@@ -100,25 +100,9 @@ void stopAfterInputErrors() {
 
 void setQueryOutputFlag() { groundOutputEndsWithMinusSix = true; }
 
-// Every variable of an atom counts: its arguments, and for an aggregate its
-// guards, aggregated terms and the literals of its conjunction.
-static bool scanAtom(const ATOM& a, uint32_t& largest) {
-    bool found = false;
-    for (const TERM& t : a.args) found |= maxVariableIndexOfTerm(t, largest);
-    if (a.aggregate) {
-        const AGGREGATE_ATOM& agg = *a.aggregate;
-        found |= maxVariableIndexOfTerm(agg.lowerGuard, largest);
-        found |= maxVariableIndexOfTerm(agg.upperGuard, largest);
-        const AGGREGATEFUNCTION& f = agg.effectiveFunction();
-        for (const TERM& t : f.terms) found |= maxVariableIndexOfTerm(t, largest);
-        for (const LITERAL& l : f.conjunction) found |= scanAtom(l.atom, largest);
-    }
-    return found;
-}
-
 static bool scanLiterals(const CONJUNCTION& body, uint32_t& largest) {
     bool found = false;
-    for (const LITERAL& l : body) found |= scanAtom(l.atom, largest);
+    for (const LITERAL& l : body) found |= maxVariableIndexOfAtom(l.atom, largest);
     return found;
 }
 
@@ -128,7 +112,7 @@ bool maxVariableIndex(uint32_t& largest) {
     bool found = false;
     for (const RULE& r : programRules) {
         if (r.head)
-            for (const ATOM& a : *r.head) found |= scanAtom(a, largest);
+            for (const ATOM& a : *r.head) found |= maxVariableIndexOfAtom(a, largest);
         if (r.body) found |= scanLiterals(*r.body, largest);
     }
     for (const CONSTRAINT& c : programConstraints) found |= scanLiterals(c.body, largest);
