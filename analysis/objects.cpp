@@ -81,12 +81,7 @@ std::vector<TERM> variables(uint32_t from, uint32_t count) {
 // aggregates included, so the object variable never collides.
 uint32_t firstFreshVariable(const std::vector<ATOM>* head, const CONJUNCTION* body) {
     uint32_t largest = 0;
-    bool any = false;
-    if (head)
-        for (const ATOM& a : *head) any |= maxVariableIndexOfAtom(a, largest);
-    if (body)
-        for (const LITERAL& l : *body) any |= maxVariableIndexOfAtom(l.atom, largest);
-    return any ? largest + 1 : 0;
+    return maxVariableIndexOfStatement(head, body, largest) ? largest + 1 : 0;
 }
 
 // ---- steps -------------------------------------------------------------------

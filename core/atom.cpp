@@ -179,4 +179,13 @@ bool maxVariableIndexOfAtom(const ATOM& a, uint32_t& largest) {
     return found;
 }
 
+bool maxVariableIndexOfStatement(const std::vector<ATOM>* head, const CONJUNCTION* body, uint32_t& largest) {
+    bool found = false;
+    if (head)
+        for (const ATOM& a : *head) found |= maxVariableIndexOfAtom(a, largest);
+    if (body)
+        for (const LITERAL& l : *body) found |= maxVariableIndexOfAtom(l.atom, largest);
+    return found;
+}
+
 }  // namespace zeb

@@ -148,5 +148,8 @@ bool maxVariableIndexOfAtoms(const std::vector<LITERAL>& literals, uint32_t& lar
 // aggregate, its guards, aggregated terms and the literals of its
 // conjunction; true when any variable occurs.
 bool maxVariableIndexOfAtom(const ATOM& a, uint32_t& largest);
+// The same over a statement: each head atom and each body literal (either
+// may be null).
+bool maxVariableIndexOfStatement(const std::vector<ATOM>* head, const CONJUNCTION* body, uint32_t& largest);
 
 }  // namespace zeb

@@ -60,12 +60,7 @@ RULE fact(ATOM head) { return RULE::fromHead({std::move(head)}); }
 // variable numbers from 27 on itself; then the first number above them.
 TERM copyVariableFor(const std::vector<ATOM>* head, const CONJUNCTION* body) {
     uint32_t largest = 0;
-    bool any = false;
-    if (head)
-        for (const ATOM& a : *head)
-            for (const TERM& t : a.args) any = maxVariableIndexOfTerm(t, largest) || any;
-    if (body) any = maxVariableIndexOfAtoms(body->literals(), largest) || any;
-    if (!any || largest < COPY_VARIABLE) return var(COPY_VARIABLE);
+    if (!maxVariableIndexOfStatement(head, body, largest) || largest < COPY_VARIABLE) return var(COPY_VARIABLE);
     return var(largest + 1);
 }
 
