@@ -15,20 +15,16 @@
 #include "driver/grammar/reader.h"
 #include "driver/grammar/statements.h"
 #include "driver/options.h"
+#include "tests/core/store_reset.h"
 
 namespace zeb::testing {
 
 // Empties the program store and the reader's run-long state. Predicates stay
 // registered (the tables only grow) but lose their EDB/IDB kind.
 inline void clearProgram() {
-    programRules.clear();
-    programConstraints.clear();
-    programWeakConstraints.clear();
-    queryConjunction.reset();
-    edbFacts.clear();
+    testing_support::clearProgramStatements();
     namedConstantTable.clear();
     trueNegatedPredicates.clear();
-    parseErrorCount = 0;
     maxInt = -1;
     largestIntegerRead = -1;
     weightFormat = 0;

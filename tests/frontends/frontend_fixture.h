@@ -12,6 +12,7 @@
 #include "core/store.h"
 #include "driver/errors.h"
 #include "driver/options.h"
+#include "tests/core/store_reset.h"
 
 namespace zeb::testing_support {
 
@@ -33,12 +34,7 @@ private:
 
 struct FrontendTest : ::testing::Test {
     void SetUp() override {
-        programRules.clear();
-        programConstraints.clear();
-        programWeakConstraints.clear();
-        queryConjunction.reset();
-        edbFacts.clear();
-        parseErrorCount = 0;
+        clearProgramStatements();
         currentLine = 1;
         currentInputPath = "in";
         internalParserInvocation = false;
