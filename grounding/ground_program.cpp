@@ -1,6 +1,8 @@
 // The ground atom table, ground records and atom sets.
 #include "grounding/ground_program.h"
 
+#include <algorithm>
+
 #include "core/print.h"
 #include "driver/errors.h"
 
@@ -31,6 +33,30 @@ uint64_t groundAtomHash(const ATOM& a) {
     return h;
 }
 
+bool GROUND_ATOM_TABLE_TYPE::equals(uint32_t id, uint64_t hash, const ATOM& atom) const {
+    if (hashes_[id] != hash || predicates_[id] != atom.predicate) return false;
+    if (const ATOM* built = builtAtom(id); built && built->aggregate) return ATOM::compare(*built, atom) == 0;
+    if (atom.aggregate) return false;
+    uint64_t at = argsAt_[id];
+    if (argsAt_[id + 1] - at != atom.args.size()) return false;
+    for (size_t i = 0; i < atom.args.size(); ++i)
+        if (TERM::compare(args_[at + i], atom.args[i]) != 0) return false;
+    return true;
+}
+
+void GROUND_ATOM_TABLE_TYPE::keepBuilt(uint32_t id, ATOM atom) const {
+    if (builtIndex_.size() <= id) builtIndex_.resize(std::max<size_t>(predicates_.size(), id + 1), 0);
+    built_.push_back(std::move(atom));
+    builtIndex_[id] = static_cast<uint32_t>(built_.size());
+}
+
+const ATOM& GROUND_ATOM_TABLE_TYPE::atomOf(uint32_t id) const {
+    if (const ATOM* built = builtAtom(id)) return *built;
+    const TERM* first = args_.data() + argsAt_[id];
+    keepBuilt(id, ATOM(predicates_[id], std::vector<TERM>(first, args_.data() + argsAt_[id + 1])));
+    return built_.back();
+}
+
 int64_t GROUND_ATOM_TABLE_TYPE::find(const ATOM& atom) const {
     if (slots_.empty()) return -1;
     uint64_t h = groundAtomHash(atom);
@@ -38,14 +64,14 @@ int64_t GROUND_ATOM_TABLE_TYPE::find(const ATOM& atom) const {
     for (size_t i = h & mask;; i = (i + 1) & mask) {
         uint32_t s = slots_[i];
         if (s == 0) return -1;
-        if (hashes_[s - 1] == h && ATOM::compare(atoms_[s - 1], atom) == 0) return s - 1;
+        if (equals(s - 1, h, atom)) return s - 1;
     }
 }
 
 void GROUND_ATOM_TABLE_TYPE::grow() {
     std::vector<uint32_t> slots(slots_.empty() ? 1024 : slots_.size() * 2, 0);
     size_t mask = slots.size() - 1;
-    for (uint32_t id = 0; id < atoms_.size(); ++id) {
+    for (uint32_t id = 0; id < predicates_.size(); ++id) {
         size_t i = hashes_[id] & mask;
         while (slots[i] != 0) i = (i + 1) & mask;
         slots[i] = id + 1;
@@ -54,19 +80,22 @@ void GROUND_ATOM_TABLE_TYPE::grow() {
 }
 
 uint32_t GROUND_ATOM_TABLE_TYPE::intern(const ATOM& atom) {
-    if ((atoms_.size() + 1) * 2 > slots_.size()) grow();
+    if ((predicates_.size() + 1) * 2 > slots_.size()) grow();
     uint64_t h = groundAtomHash(atom);
     size_t mask = slots_.size() - 1;
     size_t i = h & mask;
     for (;; i = (i + 1) & mask) {
         uint32_t s = slots_[i];
         if (s == 0) break;
-        if (hashes_[s - 1] == h && ATOM::compare(atoms_[s - 1], atom) == 0) return s - 1;
+        if (equals(s - 1, h, atom)) return s - 1;
     }
     if (groundAtomTableFrozen) internalError("freeze violation");
-    uint32_t id = static_cast<uint32_t>(atoms_.size());
-    atoms_.push_back(atom);
+    uint32_t id = static_cast<uint32_t>(predicates_.size());
+    predicates_.push_back(atom.predicate);
+    if (!atom.aggregate) args_.insert(args_.end(), atom.args.begin(), atom.args.end());
+    argsAt_.push_back(args_.size());
     hashes_.push_back(h);
+    if (atom.aggregate) keepBuilt(id, atom);
     slots_[i] = id + 1;
     return id;
 }

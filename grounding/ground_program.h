@@ -18,19 +18,32 @@ uint64_t groundAtomHash(const ATOM& a);
 
 // Ground atom to dense id (0, 1, 2, ... in order of first interning). After
 // the freeze a new atom is the internal error "freeze violation".
+// An atom is kept compactly as its predicate and a run of arguments in one
+// array; its ATOM is built when atomOf first asks for it (an aggregate atom
+// at once) and kept, so that references stay valid.
 class GROUND_ATOM_TABLE_TYPE {
 public:
     uint32_t intern(const ATOM& atom);
     // The id of a known atom, or -1 when it was never interned.
     int64_t find(const ATOM& atom) const;
-    const ATOM& atomOf(uint32_t id) const { return atoms_[id]; }
-    uint32_t size() const { return static_cast<uint32_t>(atoms_.size()); }
+    const ATOM& atomOf(uint32_t id) const;
+    uint32_t size() const { return static_cast<uint32_t>(predicates_.size()); }
 
 private:
     void grow();
-    std::deque<ATOM> atoms_;       // entries never move
-    std::vector<uint64_t> hashes_; // per id
-    std::vector<uint32_t> slots_;  // open addressing: id + 1, 0 empty
+    bool equals(uint32_t id, uint64_t hash, const ATOM& atom) const;
+    const ATOM* builtAtom(uint32_t id) const {
+        return id < builtIndex_.size() && builtIndex_[id] != 0 ? &built_[builtIndex_[id] - 1] : nullptr;
+    }
+    void keepBuilt(uint32_t id, ATOM atom) const;
+
+    std::vector<uint32_t> predicates_;  // per id
+    std::vector<uint64_t> argsAt_{0};   // id's arguments: args_[argsAt_[id], argsAt_[id + 1])
+    std::vector<TERM> args_;
+    std::vector<uint64_t> hashes_;      // per id
+    std::vector<uint32_t> slots_;       // open addressing: id + 1, 0 empty
+    mutable std::deque<ATOM> built_;    // entries never move
+    mutable std::vector<uint32_t> builtIndex_;  // per id: index in built_ + 1, 0 when not built
 };
 
 extern GROUND_ATOM_TABLE_TYPE GROUND_ATOM_TABLE;

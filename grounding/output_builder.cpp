@@ -80,17 +80,19 @@ void PrinterOutputBuilder::addBodyAtom(uint32_t, bool negated, const ATOM& atom)
 void PrinterOutputBuilder::storeCurrentRule() {
     const auto& head = head_.members();
     const auto& body = body_.members();
-    rules_.push_back(static_cast<int32_t>(head.size()));
-    rules_.push_back(static_cast<int32_t>(head.size() + body.size()));
-    for (auto it = head.rbegin(); it != head.rend(); ++it) rules_.push_back(-*it);
-    rules_.insert(rules_.end(), body.begin(), body.end());
+    std::vector<int32_t>& block = rules_.blockFor(2 + head.size() + body.size());
+    block.push_back(static_cast<int32_t>(head.size()));
+    block.push_back(static_cast<int32_t>(head.size() + body.size()));
+    for (auto it = head.rbegin(); it != head.rend(); ++it) block.push_back(-*it);
+    block.insert(block.end(), body.begin(), body.end());
     ++ruleRecords_;
 }
 
 void PrinterOutputBuilder::storeRule(int32_t headCount, const std::vector<int32_t>& literals) {
-    rules_.push_back(headCount);
-    rules_.push_back(static_cast<int32_t>(literals.size()));
-    rules_.insert(rules_.end(), literals.begin(), literals.end());
+    std::vector<int32_t>& block = rules_.blockFor(2 + literals.size());
+    block.push_back(headCount);
+    block.push_back(static_cast<int32_t>(literals.size()));
+    block.insert(block.end(), literals.begin(), literals.end());
     ++ruleRecords_;
 }
 
@@ -124,10 +126,11 @@ void PrinterOutputBuilder::endWeakConstraint(uint32_t, const TERM& weight, const
     int32_t l = level.integerValue();
     if (w != 0 && !body_.empty()) {
         const auto& body = body_.members();
-        weakConstraints_.push_back(units);
-        weakConstraints_.push_back(l);
-        weakConstraints_.push_back(static_cast<int32_t>(body.size()));
-        weakConstraints_.insert(weakConstraints_.end(), body.begin(), body.end());
+        std::vector<int32_t>& block = weakConstraints_.blockFor(3 + body.size());
+        block.push_back(units);
+        block.push_back(l);
+        block.push_back(static_cast<int32_t>(body.size()));
+        block.insert(block.end(), body.begin(), body.end());
         return;
     }
     addLevelCost(l, units);

@@ -2,6 +2,7 @@
 // builder that numbers atom names and writes the numeric ground program.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -87,6 +88,29 @@ private:
     uint32_t mask_ = 0;
 };
 
+// Numeric records stored one after the other in blocks of a fixed capacity:
+// growing never copies what is stored (a doubling vector briefly holds it
+// twice), and the writer frees each block once it is written. A record never
+// spans two blocks.
+class RecordBlocks {
+public:
+    static constexpr size_t blockValues = size_t{1} << 18;
+
+    // The block whose end takes a record of n values.
+    std::vector<int32_t>& blockFor(size_t n) {
+        if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < n) {
+            blocks_.emplace_back();
+            blocks_.back().reserve(std::max(blockValues, n));
+        }
+        return blocks_.back();
+    }
+    std::vector<std::vector<int32_t>>& blocks() { return blocks_; }
+    void clear() { std::vector<std::vector<int32_t>>().swap(blocks_); }
+
+private:
+    std::vector<std::vector<int32_t>> blocks_;
+};
+
 // Writes the ground program in the numeric format (see numeric_format.h).
 // Every distinct atom name gets a number of its own, from 1 upward in the
 // order met ("#false" is 0); statements are kept as compact numeric records
@@ -168,6 +192,7 @@ private:
     void numberFacts();
     void writeInconsistentOrQueryVariant(int firstList);
     void writeRules();
+    void writeRuleBlock(const std::vector<int32_t>& block);
     void writeWeakConstraints(int32_t fakeAtom);
     void writeAggregates();
     void writeList(int type, const std::vector<int32_t>& ids);
@@ -180,10 +205,10 @@ private:
     AtomsSet body_;
     // Rule and constraint records, one after the other:
     // headCount, literalCount, literals...
-    std::vector<int32_t> rules_;
+    RecordBlocks rules_;
     size_t ruleRecords_ = 0;
     // Weak-constraint records: weight, level, literalCount, literals...
-    std::vector<int32_t> weakConstraints_;
+    RecordBlocks weakConstraints_;
     std::vector<OutputAggregate> aggregates_;
     std::unordered_map<int32_t, int64_t> levelTotals_;
     std::vector<int32_t> levels_;  // order of first appearance

@@ -101,11 +101,20 @@ void PrinterOutputBuilder::printNamesTable() {
 // A record of one literal is no rule line: a bodiless rule's head joins list
 // 2, a constraint on one negated literal list 3, on one positive literal 4.
 void PrinterOutputBuilder::writeRules() {
+    for (std::vector<int32_t>& block : rules_.blocks()) {
+        writeRuleBlock(block);
+        std::vector<int32_t>().swap(block);
+    }
+    rules_.clear();
+    ruleRecords_ = 0;
+}
+
+void PrinterOutputBuilder::writeRuleBlock(const std::vector<int32_t>& block) {
     size_t i = 0;
-    while (i < rules_.size()) {
-        int32_t headCount = rules_[i];
-        int32_t count = rules_[i + 1];
-        const int32_t* literals = rules_.data() + i + 2;
+    while (i < block.size()) {
+        int32_t headCount = block[i];
+        int32_t count = block[i + 1];
+        const int32_t* literals = block.data() + i + 2;
         i += 2 + static_cast<size_t>(count);
         if (count == 1) {
             int32_t v = literals[0];
@@ -128,28 +137,29 @@ void PrinterOutputBuilder::writeRules() {
         }
         out_.endLine();
     }
-    std::vector<int32_t>().swap(rules_);
-    ruleRecords_ = 0;
 }
 
 // The weak-constraint records, then a level record on the always-true fake
 // atom for each level with a constant cost, or without any record.
 void PrinterOutputBuilder::writeWeakConstraints(int32_t fakeAtom) {
     std::unordered_set<int32_t> levelsWritten;
-    size_t i = 0;
-    while (i < weakConstraints_.size()) {
-        OutputWeakConstraint record;
-        record.weight = weakConstraints_[i];
-        record.level = weakConstraints_[i + 1];
-        record.literalCount = weakConstraints_[i + 2];
-        record.literals = weakConstraints_.data() + i + 3;
-        i += 3 + static_cast<size_t>(record.literalCount);
-        out_.put("15 ");
-        writeWeakRecord(out_, record);
-        out_.endLine();
-        levelsWritten.insert(record.level);
+    for (std::vector<int32_t>& block : weakConstraints_.blocks()) {
+        size_t i = 0;
+        while (i < block.size()) {
+            OutputWeakConstraint record;
+            record.weight = block[i];
+            record.level = block[i + 1];
+            record.literalCount = block[i + 2];
+            record.literals = block.data() + i + 3;
+            i += 3 + static_cast<size_t>(record.literalCount);
+            out_.put("15 ");
+            writeWeakRecord(out_, record);
+            out_.endLine();
+            levelsWritten.insert(record.level);
+        }
+        std::vector<int32_t>().swap(block);
     }
-    std::vector<int32_t>().swap(weakConstraints_);
+    weakConstraints_.clear();
     for (int32_t level : levels_) {
         int64_t total = levelTotals_[level];
         if (total == 0 && levelsWritten.count(level)) continue;

@@ -129,6 +129,17 @@ TEST(GroundAtomTable, DenseIdsAndFreeze) {
     EXPECT_EQ(GROUND_ATOM_TABLE.size(), before + 2);
     for (int i = 0; i < 5000; ++i) EXPECT_EQ(internGroundAtom(atom("gq", {TERM::ofInteger(i)})), before + 2 + i);
     EXPECT_EQ(GROUND_ATOM_TABLE.find(p1), id1);
+    // Atoms come back equal from their ids, and a reference stays valid
+    // while the table grows.
+    const ATOM& back = GROUND_ATOM_TABLE.atomOf(id1);
+    EXPECT_EQ(back, p1);
+    for (int i = 0; i < 3000; ++i) internGroundAtom(atom("gr", {TERM::ofInteger(i), makeConstant("gr_c")}));
+    EXPECT_EQ(&GROUND_ATOM_TABLE.atomOf(id1), &back);
+    EXPECT_EQ(GROUND_ATOM_TABLE.atomOf(id1 + 1), pa);
+    EXPECT_EQ(GROUND_ATOM_TABLE.atomOf(before + 2 + 4999), atom("gq", {TERM::ofInteger(4999)}));
+    EXPECT_EQ(GROUND_ATOM_TABLE.find(atom("gr", {TERM::ofInteger(7), makeConstant("gr_c")})),
+              before + 2 + 5000 + 7);
+    EXPECT_EQ(GROUND_ATOM_TABLE.find(atom("gr", {TERM::ofInteger(7)})), -1) << "arity differs";
 
     std::vector<GROUND_LITERAL> lits{{id1, false}, {id1 + 1, true}};
     GROUND_RULE r;

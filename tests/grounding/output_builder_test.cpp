@@ -240,5 +240,26 @@ TEST_F(OutputBuilderTest, LargeOutputIsWrittenWhole) {
     EXPECT_TRUE(s.substr(s.find("-1 Parsed program:\n") + 19) == expected);
 }
 
+// Records are kept in blocks of fixed capacity: records of varying length
+// that do not fill a block evenly, rule and weak-constraint records alike,
+// come out whole and in order.
+TEST_F(OutputBuilderTest, RecordsOfMixedLengthsAcrossBlocks) {
+    builder.beginOutput();
+    const int count = 120000;
+    std::string rules, weaks;
+    for (int i = 0; i < count; ++i) {
+        std::vector<std::pair<std::string_view, bool>> body{{"mx_b", false}, {"mx_c", true}, {"mx_d", false}};
+        body.resize(1 + i % 3);
+        rule({"mx_a"}, body);
+        rules += "1 " + std::to_string(2 + i % 3) + " 1 -1 2 " + (i % 3 >= 1 ? "-3 " : "") + (i % 3 == 2 ? "4 " : "");
+        rules += '\n';
+        weak(std::vector<std::string_view>(1 + i % 2, "mx_b"), 1000 * (1 + i % 5), 1);
+        weaks += "15 " + std::to_string(1 + i % 5) + " 1 1 2 \n";
+    }
+    std::string s = finish();
+    std::string program = s.substr(s.find("-1 Parsed program:\n") + 19);
+    EXPECT_TRUE(program == rules + weaks) << program.substr(0, 200);
+}
+
 }  // namespace
 }  // namespace zeb
