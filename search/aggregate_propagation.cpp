@@ -197,10 +197,17 @@ bool MODEL_GENERATOR::updateAggregateElements(uint32_t a, bool isTrue) {
                 setBound(f.upperBound, int64_t{f.upperBound} - 1);
         } else if (s.kind == AGGR_SUM) {
             // A true value joins the sum; a false one leaves what was possible.
-            if (isTrue == (x >= 0))
-                setBound(isTrue ? f.lowerBound : f.upperBound, (isTrue ? int64_t{f.lowerBound} : int64_t{f.upperBound}) + (isTrue ? x : -x));
-            else
-                setBound(isTrue ? f.upperBound : f.lowerBound, (isTrue ? int64_t{f.upperBound} : int64_t{f.lowerBound}) + (isTrue ? x : -x));
+            // Negative values sit in the lower bound while undefined.
+            if (x >= 0) {
+                if (isTrue)
+                    setBound(f.lowerBound, int64_t{f.lowerBound} + x);
+                else
+                    setBound(f.upperBound, int64_t{f.upperBound} - x);
+            } else if (isTrue) {
+                setBound(f.upperBound, int64_t{f.upperBound} + x);
+            } else {
+                setBound(f.lowerBound, int64_t{f.lowerBound} - x);
+            }
         } else if (recomputed(s.kind)) {
             Bounds b = recompute(s, *current);
             setBound(f.lowerBound, b.lower);

@@ -119,7 +119,8 @@ bool MODEL_GENERATOR::initialPropagation(INTERPRETATION& I) {
         if (supportCount[a] != 0 || aggregateAtom[a]) continue;
         bool inBody = !positiveBodyOccurrences[a].rules.empty() || !negativeBodyOccurrences[a].rules.empty() ||
                       !positiveConstraintOccurrences[a].empty() || !negativeConstraintOccurrences[a].empty() ||
-                      !positiveWeakOccurrences[a].empty() || !negativeWeakOccurrences[a].empty();
+                      !positiveWeakOccurrences[a].empty() || !negativeWeakOccurrences[a].empty() ||
+                      !elementOccurrences[a].empty();  // its aggregates learn it through the event
         if (inBody)
             assignFalse(a);
         else

@@ -5,7 +5,9 @@
 // #min, #max and the closing that must resume choosing are covered.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
+#include <regex>
 
 #include "builtins/aggregate_function.h"
 #include "driver/options.h"
@@ -130,6 +132,112 @@ TEST(AggregatePropagation, AnswerSetsUnderEverySetting) {
         }
     }
     lookaheadHeuristic = savedLookahead;
+}
+
+// The corpus of random programs with aggregates (make_aggregate_corpus.py):
+// each aggregate "L <= #kind{v,atom:atom; ...} <= U" becomes an aggregate
+// atom; the search must give clingo's committed answer sets.
+TEST(AggregatePropagation, AgreesWithTheClingoCorpus) {
+    std::string path = std::string(__FILE__);
+    path = path.substr(0, path.rfind('/')) + "/differential/aggregate_corpus.txt";
+    std::ifstream in(path);
+    std::vector<std::pair<std::string, std::vector<std::string>>> corpus;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("program ", 0) == 0)
+            corpus.push_back({line.substr(8), {}});
+        else if (line.rfind("answer ", 0) == 0)
+            corpus.back().second.push_back(line.substr(7));
+    }
+    ASSERT_GE(corpus.size(), 100u);
+    const std::regex aggregate(R"((-?\d+) <= #(\w+)\{([^}]*)\} <= (-?\d+))");
+    const std::map<std::string, int32_t> kinds = {{"count", AGGR_COUNT}, {"sum", AGGR_SUM}, {"min", AGGR_MIN},
+                                                  {"max", AGGR_MAX}};
+    bool savedLookahead = lookaheadHeuristic;
+    int index = 0;
+    for (bool lookahead : {false, true}) {
+        lookaheadHeuristic = lookahead;
+        for (const auto& [text, answers] : corpus) {
+            // Placeholders and the names they keep alive for the specs.
+            std::vector<std::string> names;
+            std::vector<AggregateSpec> specs;
+            std::string rewritten;
+            auto begin = std::sregex_iterator(text.begin(), text.end(), aggregate);
+            size_t last = 0;
+            for (auto it = begin; it != std::sregex_iterator(); ++it) {
+                const std::smatch& m = *it;
+                rewritten += text.substr(last, static_cast<size_t>(m.position()) - last);
+                last = static_cast<size_t>(m.position() + m.length());
+                names.push_back("AGGREGATE" + std::to_string(index++));
+                rewritten += names.back();
+                AggregateSpec spec{nullptr, kinds.at(m[2]), {}, std::stoi(m[1]), std::stoi(m[4])};
+                specs.push_back(spec);
+                std::string elements = m[3];
+                for (size_t at = 0; at < elements.size();) {
+                    size_t end = elements.find(';', at);
+                    std::string element = elements.substr(at, end == std::string::npos ? end : end - at);
+                    size_t comma = element.find(','), colon = element.find(':');
+                    int32_t value = std::stoi(element.substr(0, comma));
+                    names.push_back(trim(element.substr(colon + 1)));
+                    specs.back().elements.push_back({value, nullptr});
+                    at = end == std::string::npos ? elements.size() : end + 1;
+                }
+            }
+            rewritten += text.substr(last);
+            // The specs point into `names`, which no longer grows.
+            size_t n = 0;
+            for (AggregateSpec& spec : specs) {
+                spec.placeholder = names[n++].c_str();
+                for (auto& element : spec.elements) element.second = names[n++].c_str();
+            }
+            GroundProgram p = program(rewritten, specs);
+            RunOptions o;
+            o.flags = MODEL_CHECKS | COMPONENT_CHECKS;
+            EXPECT_EQ(solve(p, o), answers) << (lookahead ? "look-ahead: " : "") << text;
+        }
+    }
+    lookaheadHeuristic = savedLookahead;
+}
+
+TEST(AggregatePropagation, ClingoStillGivesTheCommittedAnswerSets) {
+    if (std::system("clingo --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "clingo is not installed";
+    std::string path = std::string(__FILE__);
+    path = path.substr(0, path.rfind('/')) + "/differential/aggregate_corpus.txt";
+    std::ifstream in(path);
+    std::string program;
+    std::vector<std::string> expected;
+    auto check = [&] {
+        if (program.empty()) return;
+        FILE* pipe = popen(("echo '" + program + "' | clingo -n 0 - 2>/dev/null").c_str(), "r");
+        std::string output;
+        char buffer[4096];
+        while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+        pclose(pipe);
+        std::vector<std::string> answers;
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("Answer:", 0) != 0) continue;
+            std::getline(lines, line);
+            std::istringstream atoms(line);
+            std::vector<std::string> names;
+            for (std::string a; atoms >> a;) names.push_back(a);
+            std::sort(names.begin(), names.end());
+            std::string text;
+            for (const std::string& n : names) text += (text.empty() ? "" : " ") + n;
+            answers.push_back("{" + text + "}");
+        }
+        std::sort(answers.begin(), answers.end());
+        EXPECT_EQ(answers, expected) << program;
+    };
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("program ", 0) == 0) {
+            check();
+            program = line.substr(8);
+            expected.clear();
+        } else if (line.rfind("answer ", 0) == 0) {
+            expected.push_back(line.substr(7));
+        }
+    }
+    check();
 }
 
 }  // namespace
