@@ -55,7 +55,7 @@ protected:
     PrinterOutputBuilder builder{out};
 };
 
-TEST_F(OutputBuilderTest, WorkedExample) {
+TEST_F(OutputBuilderTest, FactChoiceLoopConstraintAndTwoLevels) {
     edbFacts.insert(atom("p"));
     builder.beginOutput();
     EXPECT_EQ(out.str(), "0 2 0\n\n") << "the header is written at once";

@@ -50,7 +50,7 @@ protected:
 };
 
 // p. q :- not r. r :- not q. :- q. :~ r. [2:1] :~ p. [3:2]
-TEST_F(PropositionalTest, WorkedExample) {
+TEST_F(PropositionalTest, FactChoiceLoopConstraintAndTwoLevels) {
     ATOM p = edb("p", true);
     programRules.emplace_back(std::vector<ATOM>{atom("q")}, body({neg(atom("r"))}));
     programRules.emplace_back(std::vector<ATOM>{atom("r")}, body({neg(atom("q"))}));
