@@ -1,6 +1,7 @@
 // Interning of output names in an arena with an open-addressing index.
 #include "grounding/output_names.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zeb {
@@ -61,16 +62,22 @@ std::pair<int32_t, bool> OutputNames::intern(std::string_view name) {
         if ((slot >> 32) == h && this->name(n) == name) return {n, false};
     }
     int32_t n = static_cast<int32_t>(size());
-    text_ += name;
-    offsets_.push_back(text_.size());
+    append(name);
     slots_[i] = (static_cast<uint64_t>(h) << 32) | static_cast<uint32_t>(n + 1);
     ++indexed_;
     return {n, true};
 }
 
-void OutputNames::appendUnindexed(std::string_view name) {
-    text_ += name;
-    offsets_.push_back(text_.size());
+void OutputNames::appendUnindexed(std::string_view name) { append(name); }
+
+void OutputNames::append(std::string_view name) {
+    if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < name.size()) {
+        blocks_.emplace_back();
+        blocks_.back().reserve(std::max(blockBytes, name.size()));
+    }
+    std::string& block = blocks_.back();
+    block += name;
+    ends_.push_back((static_cast<uint64_t>(blocks_.size() - 1) << 32) | block.size());
 }
 
 }  // namespace zeb

@@ -1,8 +1,9 @@
 // The names of the ground output: every distinct atom name gets a dense
-// number in the order first met. Names live in one character arena; the
-// index is an open-addressing table whose slots carry the name's hash beside
-// its number, so a lookup is one hash and a probe that touches the arena
-// only on a hash match.
+// number in the order first met. Names live in a character arena of blocks
+// with a fixed capacity (a name never spans two blocks), so that growing
+// never copies the names already stored; the index is an open-addressing
+// table whose slots carry the name's hash beside its number, so a lookup is
+// one hash and a probe that touches the arena only on a hash match.
 #pragma once
 
 #include <cstdint>
@@ -24,16 +25,28 @@ public:
     int32_t find(std::string_view name) const;
 
     std::string_view name(int32_t n) const {
-        return std::string_view(text_).substr(offsets_[n], offsets_[n + 1] - offsets_[n]);
+        uint64_t end = ends_[n + 1];
+        uint64_t previous = ends_[n];
+        uint64_t block = end >> 32;
+        uint64_t start = (previous >> 32) == block ? (previous & 0xffffffffu) : 0;
+        return std::string_view(blocks_[block].data() + start, (end & 0xffffffffu) - start);
     }
-    size_t size() const { return offsets_.size() - 1; }
+    size_t size() const { return ends_.size() - 1; }
+
+    static constexpr size_t blockBytes = size_t{1} << 20;
 
 private:
     static uint64_t hashOf(std::string_view s);
     void grow();
+    void append(std::string_view name);
 
-    std::string text_;                   // all names, one after the other
-    std::vector<uint64_t> offsets_{0};   // name n is text_[offsets_[n], offsets_[n+1])
+    // The names, one after the other; a name that does not fit in the last
+    // block starts a new one (at least as large as the name).
+    std::vector<std::string> blocks_;
+    // Where name n - 1 ends: its block in the high half, the end's offset in
+    // the low half. A name starts where the one before ends, or at 0 when
+    // that one is in an earlier block.
+    std::vector<uint64_t> ends_{0};
     // Per slot: the name's 32-bit hash in the high half, number + 1 in the
     // low half; 0 for an empty slot.
     std::vector<uint64_t> slots_;
