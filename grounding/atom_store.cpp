@@ -1,6 +1,8 @@
 // The grounder's compact atom store and its argument indices.
 #include "grounding/atom_store.h"
 
+#include <algorithm>
+
 #include "core/store.h"
 
 namespace zeb {
@@ -71,10 +73,20 @@ bool PredicateStore::equalTuple(uint32_t slot, const TERM* tuple) const {
 
 // Doubles the table; the hash in each entry places it anew without reading
 // the tuple.
-void PredicateStore::growTable() {
+void PredicateStore::growTable() { rehash(table_.empty() ? 16 : table_.size() * 2); }
+
+void PredicateStore::reserve(size_t atoms) {
+    args_.reserve(args_.size() + atoms * arity_);
+    state_.reserve(state_.size() + atoms);
+    size_t size = std::max<size_t>(table_.size(), 16);
+    while ((count_ + atoms + 1) * 4 > size * 3) size *= 2;
+    if (size > table_.size()) rehash(size);
+}
+
+void PredicateStore::rehash(size_t size) {
     std::vector<uint64_t> old;
     old.swap(table_);
-    table_.assign(old.empty() ? 16 : old.size() * 2, 0);
+    table_.assign(size, 0);
     size_t mask = table_.size() - 1;
     for (uint64_t e : old) {
         if (e == 0) continue;

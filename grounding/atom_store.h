@@ -145,6 +145,9 @@ public:
     // Frees the lookup structures (table and indices, and the cache of
     // output numbers unless kept); the atoms and their truth stay readable.
     void releaseLookups(bool keepOutputNumbers = false);
+    // Makes room for `atoms` more atoms at once (the input facts), so that
+    // the arrays grow without copies.
+    void reserve(size_t atoms);
 
     // Per-slot cache of the output builder's number of the atom's name;
     // -1 while unknown.
@@ -158,6 +161,7 @@ private:
     uint64_t hashTuple(const TERM* tuple) const;
     bool equalTuple(uint32_t slot, const TERM* tuple) const;
     void growTable();
+    void rehash(size_t size);
 
     uint32_t arity_;
     uint32_t count_ = 0;

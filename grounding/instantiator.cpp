@@ -63,6 +63,7 @@ INSTANTIATOR::INSTANTIATOR(const COMPONENT_PLAN& plan, bool instantiateMode, std
         ATOM_SET* set = edbFacts.mutableSetOf(p);
         if (!set || set->empty()) continue;
         PredicateStore& store = store_.of(p);
+        store.reserve(set->size());
         for (const ATOM& a : *set) {
             uint32_t s = store.findOrAdd(a.args.data());
             store.commitToI(s, TRUTH_TRUE);

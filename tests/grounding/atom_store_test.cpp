@@ -32,6 +32,17 @@ TEST(AtomStore, OneSlotPerAtomAndKeysByType) {
     }
     EXPECT_EQ(store.find(a), sa);
     EXPECT_EQ(store.find(b), sb);
+    // Room made at once for many more keeps the atoms already there.
+    store.reserve(5000);
+    EXPECT_EQ(store.find(a), sa);
+    TERM last[] = {TERM::ofInteger(999), c};
+    EXPECT_EQ(store.find(last), 1000u);
+    for (uint32_t k = 0; k < 5000; ++k) {
+        TERM t[] = {c, TERM::ofInteger(static_cast<int32_t>(k))};
+        store.findOrAdd(t);
+    }
+    EXPECT_EQ(store.find(b), sb);
+    EXPECT_EQ(store.size(), 6000u) << "a and b were among the atoms added";
 }
 
 TEST(AtomStore, IndicesFollowCommitsAndDelta) {
