@@ -254,6 +254,13 @@ private:
     bool reactToSupportCount(uint32_t a, uint32_t count);
     bool dropSupportedHead(GROUND_RULE& r);
     void raiseCostB(const GROUND_WEAK_CONSTRAINT& w);
+    // The constraints and weak constraints that a literal becoming true
+    // satisfies.
+    void satisfyStatements(const std::vector<uint32_t>& constraintIds, const std::vector<uint32_t>& weakIds);
+    // The constraints and weak constraints that lose an open literal of the
+    // given sign; false on a contradiction.
+    bool closeStatementLiterals(const std::vector<uint32_t>& constraintIds, const std::vector<uint32_t>& weakIds,
+                                bool positive);
     void setField(uint32_t& field, uint32_t value) {
         ruleUndo.record(level, &field);
         field = value;

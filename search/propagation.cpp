@@ -180,6 +180,42 @@ void MODEL_GENERATOR::raiseCostB(const GROUND_WEAK_CONSTRAINT& w) {
     if (counters.costB.levels() > 0) counters.costB.add(static_cast<uint32_t>(w.level.integer), w.weight.integer);
 }
 
+void MODEL_GENERATOR::satisfyStatements(const std::vector<uint32_t>& constraintIds,
+                                        const std::vector<uint32_t>& weakIds) {
+    for (uint32_t ci : constraintIds) {
+        GROUND_CONSTRAINT& c = (*constraints)[ci];
+        if (c.satisfied) continue;
+        setField(c.satisfied, 1);
+        ++counters.c[6];
+        ++counters.c[7];
+    }
+    for (uint32_t wi : weakIds) {
+        GROUND_WEAK_CONSTRAINT& w = (*weakConstraints)[wi];
+        if (w.satisfied) continue;
+        setField(w.satisfied, 1);
+        raiseCostB(w);
+    }
+}
+
+bool MODEL_GENERATOR::closeStatementLiterals(const std::vector<uint32_t>& constraintIds,
+                                             const std::vector<uint32_t>& weakIds, bool positive) {
+    for (uint32_t ci : constraintIds) {
+        GROUND_CONSTRAINT& c = (*constraints)[ci];
+        if (c.satisfied) continue;
+        uint32_t& open = positive ? c.openPositive : c.openNegative;
+        setField(open, open - 1);
+        if (c.openPositive + c.openNegative <= 1 && !propagateConstraint(c)) return false;
+    }
+    for (uint32_t wi : weakIds) {
+        GROUND_WEAK_CONSTRAINT& w = (*weakConstraints)[wi];
+        if (w.satisfied) continue;
+        uint32_t& open = positive ? w.openPositive : w.openNegative;
+        setField(open, open - 1);
+        if (!weakConstraintStep(w)) return false;
+    }
+    return true;
+}
+
 bool MODEL_GENERATOR::onFalse(uint32_t a) {
     std::vector<GROUND_RULE>& rs = *rules;
     if (aggregateAtom[a]) {
@@ -189,19 +225,7 @@ bool MODEL_GENERATOR::onFalse(uint32_t a) {
     }
     for (uint32_t ri : positiveBodyOccurrences[a].rules)
         if (!ruleBodyFalse(rs[ri])) return false;
-    for (uint32_t ci : positiveConstraintOccurrences[a]) {
-        GROUND_CONSTRAINT& c = (*constraints)[ci];
-        if (c.satisfied) continue;
-        setField(c.satisfied, 1);
-        ++counters.c[6];
-        ++counters.c[7];
-    }
-    for (uint32_t wi : positiveWeakOccurrences[a]) {
-        GROUND_WEAK_CONSTRAINT& w = (*weakConstraints)[wi];
-        if (w.satisfied) continue;
-        setField(w.satisfied, 1);
-        raiseCostB(w);
-    }
+    satisfyStatements(positiveConstraintOccurrences[a], positiveWeakOccurrences[a]);
     for (uint32_t ri : negativeBodyOccurrences[a].rules) {
         GROUND_RULE& r = rs[ri];
         if (r.state & 1) continue;
@@ -224,18 +248,7 @@ bool MODEL_GENERATOR::onFalse(uint32_t a) {
         if (openLiterals(r) <= 1 && !propagateRule(r)) return false;
         if (r.openHead == 0) ++counters.c[8];
     }
-    for (uint32_t ci : negativeConstraintOccurrences[a]) {
-        GROUND_CONSTRAINT& c = (*constraints)[ci];
-        if (c.satisfied) continue;
-        setField(c.openNegative, c.openNegative - 1);
-        if (c.openPositive + c.openNegative <= 1 && !propagateConstraint(c)) return false;
-    }
-    for (uint32_t wi : negativeWeakOccurrences[a]) {
-        GROUND_WEAK_CONSTRAINT& w = (*weakConstraints)[wi];
-        if (w.satisfied) continue;
-        setField(w.openNegative, w.openNegative - 1);
-        if (!weakConstraintStep(w)) return false;
-    }
+    if (!closeStatementLiterals(negativeConstraintOccurrences[a], negativeWeakOccurrences[a], false)) return false;
     return true;
 }
 
@@ -248,19 +261,7 @@ bool MODEL_GENERATOR::onMustBeTrue(uint32_t a) {
     }
     for (uint32_t ri : negativeBodyOccurrences[a].rules)
         if (!ruleBodyFalse(rs[ri])) return false;
-    for (uint32_t ci : negativeConstraintOccurrences[a]) {
-        GROUND_CONSTRAINT& c = (*constraints)[ci];
-        if (c.satisfied) continue;
-        setField(c.satisfied, 1);
-        ++counters.c[6];
-        ++counters.c[7];
-    }
-    for (uint32_t wi : negativeWeakOccurrences[a]) {
-        GROUND_WEAK_CONSTRAINT& w = (*weakConstraints)[wi];
-        if (w.satisfied) continue;
-        setField(w.satisfied, 1);
-        raiseCostB(w);
-    }
+    satisfyStatements(negativeConstraintOccurrences[a], negativeWeakOccurrences[a]);
     if (supportCount[a] == 1 && !checkSupport(a)) return false;
     for (uint32_t ri : headOccurrences[a].rules) {
         GROUND_RULE& r = rs[ri];
@@ -276,18 +277,7 @@ bool MODEL_GENERATOR::onMustBeTrue(uint32_t a) {
         if (openLiterals(r) <= 1 && !propagateRule(r)) return false;
         if (hasNoUndecidedBodyLiteral(r)) ++counters.c[8];
     }
-    for (uint32_t ci : positiveConstraintOccurrences[a]) {
-        GROUND_CONSTRAINT& c = (*constraints)[ci];
-        if (c.satisfied) continue;
-        setField(c.openPositive, c.openPositive - 1);
-        if (c.openPositive + c.openNegative <= 1 && !propagateConstraint(c)) return false;
-    }
-    for (uint32_t wi : positiveWeakOccurrences[a]) {
-        GROUND_WEAK_CONSTRAINT& w = (*weakConstraints)[wi];
-        if (w.satisfied) continue;
-        setField(w.openPositive, w.openPositive - 1);
-        if (!weakConstraintStep(w)) return false;
-    }
+    if (!closeStatementLiterals(positiveConstraintOccurrences[a], positiveWeakOccurrences[a], true)) return false;
     return true;
 }
 
@@ -321,19 +311,7 @@ bool MODEL_GENERATOR::onTrue(uint32_t a) {
         if (!ruleBodyFalse(rs[ri])) return false;
     for (uint32_t ri : headOccurrences[a].rules)
         if (!ruleHeadTrue(rs[ri], a)) return false;
-    for (uint32_t ci : negativeConstraintOccurrences[a]) {
-        GROUND_CONSTRAINT& c = (*constraints)[ci];
-        if (c.satisfied) continue;
-        setField(c.satisfied, 1);
-        ++counters.c[6];
-        ++counters.c[7];
-    }
-    for (uint32_t wi : negativeWeakOccurrences[a]) {
-        GROUND_WEAK_CONSTRAINT& w = (*weakConstraints)[wi];
-        if (w.satisfied) continue;
-        setField(w.satisfied, 1);
-        raiseCostB(w);
-    }
+    satisfyStatements(negativeConstraintOccurrences[a], negativeWeakOccurrences[a]);
     if (supportCount[a] == 1 && !checkSupport(a)) return false;
     for (uint32_t ri : positiveBodyOccurrences[a].rules) {
         GROUND_RULE& r = rs[ri];
@@ -350,18 +328,7 @@ bool MODEL_GENERATOR::onTrue(uint32_t a) {
             if (r.state == 0 && hasNoUndecidedBodyLiteral(r)) ++counters.c[8];
         }
     }
-    for (uint32_t ci : positiveConstraintOccurrences[a]) {
-        GROUND_CONSTRAINT& c = (*constraints)[ci];
-        if (c.satisfied) continue;
-        setField(c.openPositive, c.openPositive - 1);
-        if (c.openPositive + c.openNegative <= 1 && !propagateConstraint(c)) return false;
-    }
-    for (uint32_t wi : positiveWeakOccurrences[a]) {
-        GROUND_WEAK_CONSTRAINT& w = (*weakConstraints)[wi];
-        if (w.satisfied) continue;
-        setField(w.openPositive, w.openPositive - 1);
-        if (!weakConstraintStep(w)) return false;
-    }
+    if (!closeStatementLiterals(positiveConstraintOccurrences[a], positiveWeakOccurrences[a], true)) return false;
     return true;
 }
 
