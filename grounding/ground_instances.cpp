@@ -245,35 +245,30 @@ void INSTANTIATOR::emitWeakConstraintInstance(const WEAK_CONSTRAINT& weak) {
         maxWeakConstraintLevel = std::max(maxWeakConstraintLevel, static_cast<uint32_t>(level.integerValue()));
 }
 
-void INSTANTIATOR::instantiateConstraint(const CONSTRAINT& constraint) {
-    GROUNDING_COUNTS counts{&atomsInI_, nullptr, &complete_, &allTrue_, statistics_.get()};
-    ORDERED_BODY ordered(constraint.body, counts, true, 1);
-    if (ordered.aggregateState == 2) {
+bool INSTANTIATOR::orderingFailed(const ORDERED_BODY& ordered) {
+    if (ordered.aggregateState == 2)
         errorState_ = 2;
-        return;
-    }
-    if (ordered.builtinState == 2) {
+    else if (ordered.builtinState == 2)
         errorState_ = 3;
-        return;
-    }
-    if (ordered.emptyVariant) return;
-    matchBody(ordered, STATEMENT_CONSTRAINT, true, &constraint, NO_COMPONENT_NUMBER, nullptr, 1);
+    else
+        return false;
+    return true;
+}
+
+void INSTANTIATOR::instantiateStatementBody(const CONJUNCTION& body, int statementKind, const void* statement) {
+    GROUNDING_COUNTS counts{&atomsInI_, nullptr, &complete_, &allTrue_, statistics_.get()};
+    ORDERED_BODY ordered(body, counts, true, 1);
+    if (orderingFailed(ordered) || ordered.emptyVariant) return;
+    matchBody(ordered, statementKind, true, statement, NO_COMPONENT_NUMBER, nullptr, 1);
+}
+
+void INSTANTIATOR::instantiateConstraint(const CONSTRAINT& constraint) {
+    instantiateStatementBody(constraint.body, STATEMENT_CONSTRAINT, &constraint);
 }
 
 void INSTANTIATOR::instantiateWeakConstraint(const WEAK_CONSTRAINT& weak) {
     if (weak.level.isInteger()) builder_.declareLevel(weak.level.integerValue());
-    GROUNDING_COUNTS counts{&atomsInI_, nullptr, &complete_, &allTrue_, statistics_.get()};
-    ORDERED_BODY ordered(weak.body, counts, true, 1);
-    if (ordered.aggregateState == 2) {
-        errorState_ = 2;
-        return;
-    }
-    if (ordered.builtinState == 2) {
-        errorState_ = 3;
-        return;
-    }
-    if (ordered.emptyVariant) return;
-    matchBody(ordered, STATEMENT_WEAK_CONSTRAINT, true, &weak, NO_COMPONENT_NUMBER, nullptr, 1);
+    instantiateStatementBody(weak.body, STATEMENT_WEAK_CONSTRAINT, &weak);
 }
 
 // Two argument lists compare equal term by term (variables by number).

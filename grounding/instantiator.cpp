@@ -186,14 +186,7 @@ void INSTANTIATOR::instantiateRule(const RULE& rule, bool exitRule, int iteratio
         if (body[i].atom.kind() == PRED_UNKNOWN) return;
     GROUNDING_COUNTS counts{&atomsInI_, &atomsInDelta_, &complete_, &allTrue_, statistics_.get()};
     ORDERED_BODY ordered(body, counts, exitRule, iteration);
-    if (ordered.aggregateState == 2) {
-        errorState_ = 2;
-        return;
-    }
-    if (ordered.builtinState == 2) {
-        errorState_ = 3;
-        return;
-    }
+    if (orderingFailed(ordered)) return;
     if (exitRule) {
         if (ordered.emptyVariant) return;
     } else {

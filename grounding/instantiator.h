@@ -135,6 +135,11 @@ private:
     void emitConstraintInstance(const CONSTRAINT& constraint);
     void emitWeakConstraintInstance(const WEAK_CONSTRAINT& weak);
     void buildGroundBody(const CONJUNCTION& body, bool withDelta);
+    // Sets the error state when ordering a body met a cycle among its
+    // aggregates or builtins; true then.
+    bool orderingFailed(const ORDERED_BODY& ordered);
+    // Grounds the body of a constraint or weak constraint once.
+    void instantiateStatementBody(const CONJUNCTION& body, int statementKind, const void* statement);
     void instantiateConstraint(const CONSTRAINT& constraint);
     void instantiateWeakConstraint(const WEAK_CONSTRAINT& weak);
     bool precheckConstraint(const CONSTRAINT& constraint) const;
