@@ -230,7 +230,7 @@ private:
     void recompute();
 };
 
-// Creates the function object of the spec's kind in its initial state; null
+// Creates the function object of the given AGGREGATE_SPEC's kind in its initial state; null
 // for "#any", "#avg" and kinds without class.
 std::unique_ptr<AGGREGATEFUNCTION> makeAggregateFunction(const AGGREGATE_SPEC& spec);
 
