@@ -29,7 +29,6 @@ int32_t s32(uint32_t v) { return static_cast<int32_t>(v); }
 uint32_t u32(int32_t v) { return static_cast<uint32_t>(v); }
 // The difference of two wrapped values as a signed 32-bit number.
 int32_t diff(uint32_t a, uint32_t b) { return s32(a - b); }
-int signOf(int32_t v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
 // Cost comparisons: 0 when either vector is missing.
 int lowerCost(const COST_VECTOR& a, const COST_VECTOR& b) {

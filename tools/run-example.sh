@@ -3,6 +3,10 @@
 set -e
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DZEB_TESTS=OFF >/dev/null
-cmake --build build -j "$(nproc)" >/dev/null
+log=$(mktemp)
+if ! { cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DZEB_TESTS=OFF && cmake --build build -j "$(nproc)"; } >"$log" 2>&1; then
+  cat "$log"
+  exit 1
+fi
+rm -f "$log"
 ./build/zeb examples/path.dl
