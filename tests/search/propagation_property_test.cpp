@@ -7,7 +7,9 @@
 
 #include <random>
 
+#include "builtins/aggregate_function.h"
 #include "driver/options.h"
+#include "grounding/aggregate_tables.h"
 #include "search/model_generator.h"
 
 namespace zeb {
@@ -22,10 +24,12 @@ uint32_t atomOfLocal(uint32_t k) {
     return ids[k];
 }
 
-// The local number of an atom of the random programs.
+// The local number of an atom of the random programs; an aggregate atom
+// (not one of the eight) gives 100 plus its id.
 uint32_t localOf(uint32_t id) {
-    for (uint32_t k = 0;; ++k)
+    for (uint32_t k = 0; k < 8; ++k)
         if (atomOfLocal(k) == id) return k;
+    return 100 + id;
 }
 
 struct Program {
@@ -240,6 +244,234 @@ TEST(PropagationProperty, CountersMatchRecomputationAfterEveryUndo) {
         EXPECT_EQ(snapshot(p), indexed) << where << ": the logs give back the indexing values";
     }
     EXPECT_GT(checkedPrograms, 200);
+}
+
+// ---- the same with aggregate atoms in the bodies ----
+
+// An aggregate of a random program: its shared function, kind and elements
+// ({value, atom}), all undefined when built, as the grounder leaves them.
+struct RandomAggregate {
+    const AGGREGATEFUNCTION* function;
+    int32_t kind;
+    std::vector<std::pair<int32_t, uint32_t>> elements;
+    int32_t lower, upper;  // the bounds as built
+};
+
+// A ground aggregate atom over a shared set and a shared function, with the
+// guards [lo, hi].
+uint32_t sharedAggregateAtom(int32_t kind, const std::vector<std::pair<int32_t, uint32_t>>& elements, int32_t lo,
+                             int32_t hi, std::vector<RandomAggregate>& out) {
+    AGGREGATE_SPEC spec;
+    spec.kind = kind;
+    std::unique_ptr<AGGREGATEFUNCTION> f = makeAggregateFunction(spec);
+    f->reset();
+    f->groundSet = std::make_unique<GROUND_SET>();
+    for (auto [value, atom] : elements) {
+        f->groundSet->elements.push_back({TERM::ofInteger(value), atom});
+        ++f->groundSet->count;
+        f->addUndefinedElement(TERM::ofInteger(value));
+    }
+    f->finalize();
+    static const char* names[] = {"", "", "#count", "#max", "#min", "#sum", "#times"};
+    ATOM atom;
+    atom.predicate = static_cast<uint32_t>(PREDICATE_TABLE.insert(names[kind], 0, PRED_AGGREGATE).index);
+    atom.aggregate = std::make_unique<AGGREGATE_ATOM>();
+    atom.aggregate->function = std::move(f);
+    atom.aggregate->lowerGuard = TERM::ofInteger(lo);
+    atom.aggregate->upperGuard = TERM::ofInteger(hi);
+    internAggregateFunction(*atom.aggregate);
+    const AGGREGATEFUNCTION* shared = &atom.aggregate->effectiveFunction();
+    uint32_t id = internGroundAtom(atom);
+    groundAtomCount = GROUND_ATOM_TABLE.size();
+    bool known = false;
+    for (const RandomAggregate& a : out) known = known || a.function == shared;
+    if (!known) out.push_back({shared, kind, elements, shared->lowerBound, shared->upperBound});
+    return id;
+}
+
+// Adds one to three aggregate atoms (#count, #sum with negative weights,
+// #min, #max; the same function now and then under other guards) to random
+// rule bodies and constraints, positive or negated.
+std::vector<RandomAggregate> addAggregates(std::mt19937& rng, Program& p) {
+    std::vector<RandomAggregate> aggregates;
+    const int32_t kinds[] = {AGGR_COUNT, AGGR_SUM, AGGR_MIN, AGGR_MAX};
+    int n = std::uniform_int_distribution<int>(1, 3)(rng);
+    int32_t kind = 0;
+    std::vector<std::pair<int32_t, uint32_t>> elements;
+    for (int i = 0; i < n; ++i) {
+        if (elements.empty() || rng() % 3 != 0) {
+            kind = kinds[rng() % 4];
+            elements.clear();
+            int size = std::uniform_int_distribution<int>(1, 4)(rng);
+            for (int e = 0; e < size; ++e) {
+                int32_t value = std::uniform_int_distribution<int32_t>(kind == AGGR_SUM ? -3 : 0, 4)(rng);
+                uint32_t atom = atomOfLocal(std::uniform_int_distribution<uint32_t>(0, p.atoms - 1)(rng));
+                if (std::find(elements.begin(), elements.end(), std::make_pair(value, atom)) == elements.end())
+                    elements.push_back({value, atom});
+            }
+        }
+        int32_t lo = std::uniform_int_distribution<int32_t>(-3, 4)(rng);
+        int32_t hi = lo + std::uniform_int_distribution<int32_t>(0, 4)(rng);
+        if (rng() % 4 == 0) lo = -1000000;
+        if (rng() % 4 == 0) hi = 1000000;
+        GROUND_LITERAL literal{sharedAggregateAtom(kind, elements, lo, hi, aggregates), rng() % 3 == 0};
+        GROUND_CONJUNCTION* body = nullptr;
+        size_t target = rng() % (p.rules.size() + p.constraints.size());
+        if (target < p.rules.size()) {
+            GROUND_RULE& r = p.rules[target];
+            if (!r.body) r.body = std::make_unique<GROUND_CONJUNCTION>();
+            body = r.body.get();
+        } else {
+            body = &p.constraints[target - p.rules.size()].body;
+        }
+        std::vector<GROUND_LITERAL> literals = body->literals;
+        literals.insert(literal.negated ? literals.end() : literals.begin() + static_cast<long>(body->negativeStart),
+                        literal);
+        *body = GROUND_CONJUNCTION(std::move(literals));
+    }
+    return aggregates;
+}
+
+// The bounds an aggregate has from its elements' values alone. Once an
+// element is decided the search keeps the bounds of its own reading; while
+// all are undefined #max and #min keep the grounder's.
+std::pair<int32_t, int32_t> boundsFromValues(const RandomAggregate& a, const std::vector<uint8_t>& values) {
+    int64_t trueSum = 0, negativeOpen = 0, positiveOpen = 0;
+    int32_t trues = 0, falses = 0;
+    std::vector<int32_t> trueValues, openValues;
+    for (auto [value, atom] : a.elements) {
+        uint8_t v = values[atom];
+        if (v == FALSE) {
+            ++falses;
+        } else if (v == UNDEFINED) {
+            openValues.push_back(value);
+            (value < 0 ? negativeOpen : positiveOpen) += value;
+        } else {
+            ++trues;
+            trueSum += value;
+            trueValues.push_back(value);
+        }
+    }
+    const int32_t n = static_cast<int32_t>(a.elements.size());
+    if (a.kind == AGGR_COUNT) return {trues, n - falses};
+    if (a.kind == AGGR_SUM)
+        return {static_cast<int32_t>(trueSum + negativeOpen), static_cast<int32_t>(trueSum + positiveOpen)};
+    if (trues + falses == 0) return {a.lower, a.upper};
+    if (trueValues.empty() && openValues.empty()) return {INT32_MIN, INT32_MIN};
+    auto [openMin, openMax] = std::minmax_element(openValues.begin(), openValues.end());
+    if (trueValues.empty()) return {*openMin, *openMax};
+    if (a.kind == AGGR_MAX) {
+        int32_t best = *std::max_element(trueValues.begin(), trueValues.end());
+        return {best, openValues.empty() ? best : std::max(best, *openMax)};
+    }
+    int32_t best = *std::min_element(trueValues.begin(), trueValues.end());
+    return {openValues.empty() ? best : std::min(best, *openMin), best};
+}
+
+std::vector<std::pair<int32_t, int32_t>> currentBounds(const std::vector<RandomAggregate>& aggregates) {
+    std::vector<std::pair<int32_t, int32_t>> bounds;
+    for (const RandomAggregate& a : aggregates) bounds.push_back({a.function->lowerBound, a.function->upperBound});
+    return bounds;
+}
+
+std::string describeAggregates(const std::vector<RandomAggregate>& aggregates, const std::vector<uint8_t>& values) {
+    static const char* names[] = {"", "", "#count", "#max", "#min", "#sum", "#times"};
+    std::string s;
+    for (const RandomAggregate& a : aggregates) {
+        s += names[a.kind];
+        s += "{";
+        for (auto [value, atom] : a.elements)
+            s += " " + std::to_string(value) + ":" + std::to_string(localOf(atom)) + "=" + std::to_string(values[atom]);
+        auto [lower, upper] = boundsFromValues(a, values);
+        s += " } bounds " + std::to_string(a.function->lowerBound) + ".." + std::to_string(a.function->upperBound) +
+             " expected " + std::to_string(lower) + ".." + std::to_string(upper) + "\n";
+    }
+    return s;
+}
+
+void expectAggregatesConsistent(const std::vector<RandomAggregate>& aggregates, const std::vector<uint8_t>& values,
+                                const std::string& where) {
+    std::vector<std::pair<int32_t, int32_t>> expected;
+    for (const RandomAggregate& a : aggregates) expected.push_back(boundsFromValues(a, values));
+    EXPECT_EQ(currentBounds(aggregates), expected) << where << "\n" << describeAggregates(aggregates, values);
+}
+
+TEST(PropagationProperty, AggregateBoundsMatchRecomputationAfterEveryUndo) {
+    atomOfLocal(7);
+    std::mt19937 rng(20261218);
+    int checkedPrograms = 0, undos = 0;
+    for (int round = 0; round < 400; ++round) {
+        Program p = randomProgram(rng, round % 2 == 0);
+        std::vector<RandomAggregate> aggregates = addAggregates(rng, p);
+        COST_VECTOR bound(p.levels, COST_UNLIMITED);
+        std::unique_ptr<MODEL_GENERATOR> g = generatorFor(p, bound);
+        INTERPRETATION I(groundAtomCount, UNDEFINED, COST_VECTOR(p.levels, 0));
+        g->current = &I;
+        g->level = 0;
+        g->flaggedTrue.assign(groundAtomCount, 0);
+        std::vector<std::pair<int32_t, int32_t>> built = currentBounds(aggregates);
+        std::string where = "program " + std::to_string(round);
+        if (!g->initDataStructures(I)) {
+            g->aggregateUndo.unwindAll();
+            EXPECT_EQ(currentBounds(aggregates), built) << where;
+            continue;
+        }
+        Fields indexed = snapshot(p);
+        if (g->initialPropagation(I)) {
+            ++checkedPrograms;
+            expectConsistent(*g, p, I, where + " after the initial propagation");
+            expectAggregatesConsistent(aggregates, I.values, where + " after the initial propagation");
+            I.trailEnabled = true;
+            g->level = 1;
+            struct Choice {
+                std::vector<uint8_t> values;
+                std::vector<std::pair<int32_t, int32_t>> bounds;
+            };
+            std::vector<Choice> open;
+            for (int step = 0; step < 30; ++step) {
+                std::vector<uint32_t> undefined;
+                for (uint32_t k = 0; k < p.atoms; ++k)
+                    if (I.values[atomOfLocal(k)] == UNDEFINED) undefined.push_back(atomOfLocal(k));
+                bool choose = !undefined.empty() && open.size() < 4 && (open.empty() || rng() % 3 != 0);
+                if (choose) {
+                    open.push_back({I.values, currentBounds(aggregates)});
+                    I.pushChoiceMarkers();
+                    ++g->level;
+                    uint32_t a = undefined[rng() % undefined.size()];
+                    switch (rng() % 3) {
+                        case 0: g->assignTrue(a); break;
+                        case 1: g->assignFalse(a); break;
+                        default: g->assignMustBeTrue(a); break;
+                    }
+                    if (g->propagate(I)) {
+                        expectConsistent(*g, p, I, where + " after a propagation");
+                        expectAggregatesConsistent(aggregates, I.values, where + " after a propagation");
+                        continue;
+                    }
+                } else if (open.empty()) {
+                    break;
+                }
+                I.undoToMarker();
+                --g->level;
+                g->ruleUndo.unwindTo(g->level);
+                g->supportUndo.unwindTo(g->level);
+                g->aggregateUndo.unwindTo(g->level);
+                ++undos;
+                EXPECT_EQ(I.values, open.back().values) << where;
+                EXPECT_EQ(currentBounds(aggregates), open.back().bounds) << where;
+                open.pop_back();
+                expectConsistent(*g, p, I, where + " after an undo");
+                expectAggregatesConsistent(aggregates, I.values, where + " after an undo");
+            }
+        }
+        g->ruleUndo.unwindAll();
+        g->supportUndo.unwindAll();
+        g->aggregateUndo.unwindAll();
+        EXPECT_EQ(snapshot(p), indexed) << where << ": the logs give back the indexing values";
+        EXPECT_EQ(currentBounds(aggregates), built) << where << ": the shared functions hold their bounds again";
+    }
+    EXPECT_GT(checkedPrograms, 200);
+    EXPECT_GT(undos, 1000);
 }
 
 // ---- whole runs against brute force ----
