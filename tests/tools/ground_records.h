@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "analysis/depgraph.h"
+#include "builtins/aggregate_function.h"
 #include "core/print.h"
 #include "core/store.h"
 #include "driver/errors.h"
 #include "driver/options.h"
+#include "grounding/aggregate_tables.h"
 #include "grounding/ground_phase.h"
 #include "grounding/propositional.h"
 #include "grounding/instantiator.h"
@@ -83,21 +85,60 @@ inline void collect(const std::string& text, const PrinterOutputBuilder& builder
     for (uint32_t id = 0; id < GROUND_ATOM_TABLE.size(); ++id)
         idOfName.emplace(outputName(GROUND_ATOM_TABLE.atomOf(id)), id);
     std::vector<uint32_t> idOf(builder.nameCount());
+    std::set<uint32_t> given;
     for (size_t n = 1; n < builder.nameCount(); ++n) {
         std::string name(builder.nameOf(static_cast<int32_t>(n)));
         auto it = idOfName.find(name);
-        idOf[n] = it != idOfName.end() ? it->second : atomOfName(name);
+        // Each number is an atom of its own: hidden atoms share a name, and
+        // the names of aggregate-derived atoms are no atoms to read back.
+        bool readable = it != idOfName.end() || name.find('{') == std::string::npos;
+        if (readable) idOf[n] = it != idOfName.end() ? it->second : atomOfName(name);
+        if (!readable || !given.insert(idOf[n]).second)
+            idOf[n] = internGroundAtom(ATOM("#output_atom_" + std::to_string(n) + "/0", {}, PRED_UNKNOWN));
     }
     auto atom = [&](int64_t n) { return idOf[static_cast<size_t>(n < 0 ? -n : n)]; };
 
-    std::istringstream lines(text.substr(text.find("-1 Parsed program:")));
-    std::string line;
-    std::getline(lines, line);
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        std::vector<int64_t> v;
-        for (int64_t x; fields >> x;) v.push_back(x);
-        if (v.empty()) continue;
+    std::vector<std::vector<int64_t>> records;
+    {
+        std::istringstream lines(text.substr(text.find("-1 Parsed program:")));
+        std::string line;
+        std::getline(lines, line);
+        while (std::getline(lines, line)) {
+            std::istringstream fields(line);
+            std::vector<int64_t> v;
+            for (int64_t x; fields >> x;) v.push_back(x);
+            if (!v.empty()) records.push_back(std::move(v));
+        }
+    }
+    // Threshold records first, as the rules use their atoms: "10 n lower
+    // upper k e..." (a count) and "11 n lower upper k e w..." (a sum) become
+    // ground aggregate atoms over their element atoms, all undefined.
+    for (const std::vector<int64_t>& v : records) {
+        if (v[0] != 10 && v[0] != 11) continue;
+        const bool sum = v[0] == 11;
+        AGGREGATE_SPEC spec;
+        spec.kind = sum ? AGGR_SUM : AGGR_COUNT;
+        std::unique_ptr<AGGREGATEFUNCTION> f = makeAggregateFunction(spec);
+        f->reset();
+        f->groundSet = std::make_unique<GROUND_SET>();
+        for (size_t i = 5; i < v.size(); i += sum ? 2 : 1) {
+            TERM value = TERM::ofInteger(sum ? static_cast<int32_t>(v[i + 1]) : 1);
+            f->groundSet->elements.push_back({value, atom(v[i])});
+            ++f->groundSet->count;
+            f->addUndefinedElement(value);
+        }
+        f->finalize();
+        ATOM a;
+        a.predicate = static_cast<uint32_t>(PREDICATE_TABLE.insert(sum ? "#sum" : "#count", 0, PRED_AGGREGATE).index);
+        a.aggregate = std::make_unique<AGGREGATE_ATOM>();
+        a.aggregate->function = std::move(f);
+        a.aggregate->lowerGuard = TERM::ofInteger(static_cast<int32_t>(v[2]));
+        a.aggregate->upperGuard = TERM::ofInteger(static_cast<int32_t>(v[3]));
+        internAggregateFunction(*a.aggregate);
+        idOf[static_cast<size_t>(v[1])] = internGroundAtom(a);
+    }
+
+    for (const std::vector<int64_t>& v : records) {
         switch (v[0]) {
             case 1: {
                 int64_t heads = v[2];
@@ -150,9 +191,6 @@ inline void collect(const std::string& text, const PrinterOutputBuilder& builder
                     in.constraints.push_back(std::move(c));
                 }
                 break;
-            case 10:
-            case 11:
-                refuse("aggregates are not searched yet");
             default:
                 break;
         }

@@ -15,7 +15,9 @@
 //   - with -stats, the search statistics of each run after its answers.
 // "-n=<n>" limits the number of answer sets. The search runs with the
 // look-ahead settings of the command line (-OH, --heuristic=, ...), with model
-// checks (mode from -OMm=) and component support checks, on a thread with a 2 MB stack. Aggregates are refused (status 3).
+// checks (mode from -OMm=) and component support checks, on a thread with a
+// 2 MB stack. "#count" and "#sum" records become ground aggregate atoms again;
+// "#min" and "#max" arrive as rules.
 //
 // Weights reach the search in whole units: the ground program passes
 // through the numeric format, which keeps no decimals.
