@@ -150,6 +150,24 @@ void MODEL_GENERATOR::takeChoiceUndo(size_t flaggedLength) {
 void MODEL_GENERATOR::search(INTERPRETATION& I) {
     std::vector<LevelFrame> frames;
     frames.emplace_back();
+    // After looking for the next choice of a level: with one found it is made
+    // next; with none left the candidate is handled and the level closes, or
+    // chooses again when the closing made a literal possibly true (keeping
+    // what the closing assigned).
+    auto settleLevel = [&](LevelFrame& f, bool found) {
+        if (found) {
+            f.phase = Phase::Choose;
+            return;
+        }
+        handleCandidate(I);
+        if (resumeChoosing) {
+            resumeChoosing = false;
+            f.plain = PlainPtIterator{};
+            f.phase = Phase::Enter;
+            return;
+        }
+        frames.pop_back();
+    };
     while (!frames.empty()) {
         LevelFrame& f = frames.back();
         switch (f.phase) {
@@ -203,20 +221,7 @@ void MODEL_GENERATOR::search(INTERPRETATION& I) {
                     if (found) ++choicePoints;
                 }
                 timers[8].stop();
-                if (!found) {
-                    handleCandidate(I);
-                    if (resumeChoosing) {
-                        // Closing made a literal possibly true: choose again
-                        // at this level, keeping what the closing assigned.
-                        resumeChoosing = false;
-                        f.plain = PlainPtIterator{};
-                        f.phase = Phase::Enter;
-                        continue;
-                    }
-                    frames.pop_back();
-                    continue;
-                }
-                f.phase = Phase::Choose;
+                settleLevel(f, found);
                 continue;
             }
             case Phase::Choose: {
@@ -345,20 +350,7 @@ void MODEL_GENERATOR::search(INTERPRETATION& I) {
                     found = !f.plain.exhausted;
                 }
                 timers[8].stop();
-                if (!found) {
-                    handleCandidate(I);
-                    if (resumeChoosing) {
-                        // Closing made a literal possibly true: choose again
-                        // at this level, keeping what the closing assigned.
-                        resumeChoosing = false;
-                        f.plain = PlainPtIterator{};
-                        f.phase = Phase::Enter;
-                        continue;
-                    }
-                    frames.pop_back();
-                    continue;
-                }
-                f.phase = Phase::Choose;
+                settleLevel(f, found);
                 continue;
             }
         }
