@@ -212,21 +212,7 @@ TEST(AggregatePropagation, ClingoStillGivesTheCommittedAnswerSets) {
         char buffer[4096];
         while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
         pclose(pipe);
-        std::vector<std::string> answers;
-        std::istringstream lines(output);
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("Answer:", 0) != 0) continue;
-            std::getline(lines, line);
-            std::istringstream atoms(line);
-            std::vector<std::string> names;
-            for (std::string a; atoms >> a;) names.push_back(a);
-            std::sort(names.begin(), names.end());
-            std::string text;
-            for (const std::string& n : names) text += (text.empty() ? "" : " ") + n;
-            answers.push_back("{" + text + "}");
-        }
-        std::sort(answers.begin(), answers.end());
-        EXPECT_EQ(answers, expected) << program;
+        EXPECT_EQ(clingoAnswerSets(output), expected) << program;
     };
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("program ", 0) == 0) {

@@ -21,27 +21,10 @@ namespace {
 
 using namespace testing_ground;
 
-struct CorpusEntry {
-    std::string program;
-    std::vector<std::string> answers;
-};
-
-std::vector<CorpusEntry> readCorpus() {
-    std::string path = std::string(__FILE__);
-    path = path.substr(0, path.rfind('/')) + "/differential/corpus.txt";
-    std::ifstream in(path);
-    std::vector<CorpusEntry> corpus;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("program ", 0) == 0) corpus.push_back({line.substr(8), {}});
-        else if (line.rfind("answer ", 0) == 0) corpus.back().answers.push_back(line.substr(7));
-    }
-    return corpus;
-}
 
 TEST(SearchDifferential, GeneratorGivesTheCommittedAnswerSets) {
     lookaheadHeuristic = false;
-    std::vector<CorpusEntry> corpus = readCorpus();
+    std::vector<CorpusEntry> corpus = readCorpus("corpus.txt");
     ASSERT_GE(corpus.size(), 100u);
     for (const CorpusEntry& e : corpus) {
         GroundProgram p = parse(e.program);
@@ -150,7 +133,7 @@ TEST(SearchDifferential, WholeRoadThroughReaderAndGrounder) {
     std::string dir(self, static_cast<size_t>(n));
     std::string solver = dir.substr(0, dir.rfind('/')) + "/zeb_solve";
     if (access(solver.c_str(), X_OK) != 0) GTEST_SKIP() << "zeb_solve is not built";
-    std::vector<CorpusEntry> corpus = readCorpus();
+    std::vector<CorpusEntry> corpus = readCorpus("corpus.txt");
     // One file per process: other test runs may share the temporary folder.
     std::string file = ::testing::TempDir() + "search_whole_road_" + std::to_string(getpid()) + ".dl";
     for (size_t i = 0; i < corpus.size(); i += 2) {
@@ -170,7 +153,7 @@ TEST(SearchDifferential, WholeRoadThroughReaderAndGrounder) {
 
 TEST(SearchDifferential, ClingoStillGivesTheCommittedAnswerSets) {
     if (std::system("clingo --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "clingo is not installed";
-    for (const CorpusEntry& e : readCorpus()) {
+    for (const CorpusEntry& e : readCorpus("corpus.txt")) {
         GroundProgram p = parse(e.program);
         EXPECT_EQ(clingoAnswers(e.program, p.levels), e.answers) << e.program;
     }

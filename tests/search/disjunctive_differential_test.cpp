@@ -15,28 +15,9 @@ namespace {
 
 using namespace testing_ground;
 
-struct CorpusEntry {
-    std::string program;
-    std::vector<std::string> answers;
-};
-
-std::vector<CorpusEntry> readCorpus() {
-    std::string path = std::string(__FILE__);
-    path = path.substr(0, path.rfind('/')) + "/differential/disjunctive_corpus.txt";
-    std::ifstream in(path);
-    std::vector<CorpusEntry> corpus;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("program ", 0) == 0)
-            corpus.push_back({line.substr(8), {}});
-        else if (line.rfind("answer ", 0) == 0)
-            corpus.back().answers.push_back(line.substr(7));
-    }
-    return corpus;
-}
 
 TEST(DisjunctiveDifferential, EveryCheckModeGivesTheCommittedAnswerSets) {
-    std::vector<CorpusEntry> corpus = readCorpus();
+    std::vector<CorpusEntry> corpus = readCorpus("disjunctive_corpus.txt");
     ASSERT_GE(corpus.size(), 100u);
     bool savedLookahead = lookaheadHeuristic;
     int savedMode = MC_MODE;
@@ -59,28 +40,13 @@ TEST(DisjunctiveDifferential, EveryCheckModeGivesTheCommittedAnswerSets) {
 
 TEST(DisjunctiveDifferential, ClingoStillGivesTheCommittedAnswerSets) {
     if (std::system("clingo --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "clingo is not installed";
-    for (const CorpusEntry& e : readCorpus()) {
+    for (const CorpusEntry& e : readCorpus("disjunctive_corpus.txt")) {
         FILE* pipe = popen(("echo '" + e.program + "' | clingo -n 0 - 2>/dev/null").c_str(), "r");
         std::string output;
         char buffer[4096];
         while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
         pclose(pipe);
-        std::vector<std::string> answers;
-        std::istringstream lines(output);
-        std::string line;
-        while (std::getline(lines, line)) {
-            if (line.rfind("Answer:", 0) != 0) continue;
-            std::getline(lines, line);
-            std::istringstream atoms(line);
-            std::vector<std::string> names;
-            for (std::string a; atoms >> a;) names.push_back(a);
-            std::sort(names.begin(), names.end());
-            std::string text;
-            for (const std::string& n : names) text += (text.empty() ? "" : " ") + n;
-            answers.push_back("{" + text + "}");
-        }
-        std::sort(answers.begin(), answers.end());
-        EXPECT_EQ(answers, e.answers) << e.program;
+        EXPECT_EQ(clingoAnswerSets(output), e.answers) << e.program;
     }
 }
 

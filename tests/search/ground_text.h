@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -212,6 +213,48 @@ inline std::vector<std::string> optimalAnswerSets(GroundProgram& p, int flags = 
     second.bounded = true;
     second.bound = g->lastModel->cost;
     return solve(p, second);
+}
+
+// A program of a committed corpus with the answer sets it must have.
+struct CorpusEntry {
+    std::string program;
+    std::vector<std::string> answers;
+};
+
+// Reads a corpus of tests/search/differential/: "program ..." lines, each
+// followed by its "answer ..." lines.
+inline std::vector<CorpusEntry> readCorpus(const std::string& file) {
+    std::string path = std::string(__FILE__);
+    path = path.substr(0, path.rfind('/')) + "/differential/" + file;
+    std::ifstream in(path);
+    std::vector<CorpusEntry> corpus;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("program ", 0) == 0)
+            corpus.push_back({line.substr(8), {}});
+        else if (line.rfind("answer ", 0) == 0 && !corpus.empty())
+            corpus.back().answers.push_back(line.substr(7));
+    }
+    return corpus;
+}
+
+// The answer sets of clingo's text output, each written "{a b ...}" with its
+// atoms sorted, the list sorted.
+inline std::vector<std::string> clingoAnswerSets(const std::string& output) {
+    std::vector<std::string> answers;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("Answer:", 0) != 0) continue;
+        std::getline(lines, line);
+        std::istringstream atoms(line);
+        std::vector<std::string> names;
+        for (std::string a; atoms >> a;) names.push_back(a);
+        std::sort(names.begin(), names.end());
+        std::string text;
+        for (const std::string& n : names) text += (text.empty() ? "" : " ") + n;
+        answers.push_back("{" + text + "}");
+    }
+    std::sort(answers.begin(), answers.end());
+    return answers;
 }
 
 }  // namespace zeb::testing_ground
