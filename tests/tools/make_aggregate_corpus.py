@@ -8,9 +8,13 @@ one element per atom); #min and #max sets hold the fact "gf" so that they are
 never empty.
 
 usage: make_aggregate_corpus.py OUT [COUNT] [SEED]"""
-import random
-import subprocess
-import sys
+import importlib.util
+import os
+
+here = os.path.dirname(os.path.abspath(__file__))
+spec = importlib.util.spec_from_file_location("corpus", os.path.join(here, "make_search_corpus.py"))
+corpus = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(corpus)
 
 
 def aggregate(rng, atoms):
@@ -55,29 +59,10 @@ def random_program(rng):
     return " ".join(text)
 
 
-def answers(program):
-    out = subprocess.run(["clingo", "-n", "0", "-"], input=program, capture_output=True, text=True).stdout
-    lines = out.splitlines()
-    found = []
-    for i, line in enumerate(lines):
-        if line.startswith("Answer:"):
-            found.append("{" + " ".join(sorted(lines[i + 1].split())) + "}")
-    return sorted(found)
-
-
 def main():
-    out = sys.argv[1]
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 200
-    rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 18)
-    with open(out, "w") as f:
-        f.write("# Random ground programs with aggregates and clingo's answer sets.\n")
-        f.write("# Written by tests/tools/make_aggregate_corpus.py.\n")
-        for _ in range(count):
-            p = random_program(rng)
-            f.write("program " + p + "\n")
-            for a in answers(p):
-                f.write("answer " + a + "\n")
-            f.write("end\n")
+    corpus.write_corpus(random_program,
+                        "# Random ground programs with aggregates and clingo's answer sets.\n# Written by tests/tools/make_aggregate_corpus.py.\n",
+                        200)
 
 
 if __name__ == "__main__":

@@ -7,9 +7,6 @@ computes for them.
 usage: make_disjunctive_corpus.py OUT [COUNT] [SEED]"""
 import importlib.util
 import os
-import random
-import subprocess
-import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
 spec = importlib.util.spec_from_file_location("corpus", os.path.join(here, "make_search_corpus.py"))
@@ -40,29 +37,10 @@ def random_program(rng):
     return " ".join(text)
 
 
-def answers(program):
-    out = subprocess.run(["clingo", "-n", "0", "-"], input=program, capture_output=True, text=True).stdout
-    lines = out.splitlines()
-    found = []
-    for i, line in enumerate(lines):
-        if line.startswith("Answer:"):
-            found.append("{" + " ".join(sorted(lines[i + 1].split())) + "}")
-    return sorted(found)
-
-
 def main():
-    out = sys.argv[1]
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 150
-    rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 18)
-    with open(out, "w") as f:
-        f.write("# Random ground programs that are not head-cycle-free and clingo's answer sets.\n")
-        f.write("# Written by tests/tools/make_disjunctive_corpus.py.\n")
-        for _ in range(count):
-            p = random_program(rng)
-            f.write("program " + p + "\n")
-            for a in answers(p):
-                f.write("answer " + a + "\n")
-            f.write("end\n")
+    corpus.write_corpus(random_program,
+                        "# Random ground programs that are not head-cycle-free and clingo's answer sets.\n# Written by tests/tools/make_disjunctive_corpus.py.\n",
+                        150)
 
 
 if __name__ == "__main__":

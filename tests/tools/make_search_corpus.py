@@ -122,6 +122,33 @@ def program_priorities(program):
     return [part.split("@")[1].split("]")[0] for part in program.split("[")[1:]]
 
 
+def clingo_answer_sets(program):
+    """The answer sets clingo finds, each "{a b ...}" with sorted atoms, sorted."""
+    out = subprocess.run(["clingo", "-n", "0", "-"], input=program, capture_output=True, text=True).stdout
+    lines = out.splitlines()
+    found = []
+    for i, line in enumerate(lines):
+        if line.startswith("Answer:"):
+            found.append("{" + " ".join(sorted(lines[i + 1].split())) + "}")
+    return sorted(found)
+
+
+def write_corpus(random_program, header, default_count):
+    """Writes COUNT random programs (usage: OUT [COUNT] [SEED]) with clingo's
+    answer sets, under the given comment header."""
+    out = sys.argv[1]
+    count = int(sys.argv[2]) if len(sys.argv) > 2 else default_count
+    rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 18)
+    with open(out, "w") as f:
+        f.write(header)
+        for _ in range(count):
+            p = random_program(rng)
+            f.write("program " + p + "\n")
+            for a in clingo_answer_sets(p):
+                f.write("answer " + a + "\n")
+            f.write("end\n")
+
+
 def main():
     out = sys.argv[1]
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 150
