@@ -259,6 +259,13 @@ private:
     void satisfyStatements(const std::vector<uint32_t>& constraintIds, const std::vector<uint32_t>& weakIds);
     // The constraints and weak constraints that lose an open literal of the
     // given sign; false on a contradiction.
+    // An atom that is an aggregate or an aggregate's element was decided
+    // (false, or must be true); false on a contradiction.
+    bool aggregateEvent(uint32_t a, bool mustBeTrue);
+    // A literal became false in the given rule bodies, satisfying the given
+    // constraints and weak constraints; false on a contradiction.
+    bool falsifyBodies(const std::vector<uint32_t>& ruleIds, const std::vector<uint32_t>& constraintIds,
+                       const std::vector<uint32_t>& weakIds);
     bool closeStatementLiterals(const std::vector<uint32_t>& constraintIds, const std::vector<uint32_t>& weakIds,
                                 bool positive);
     void setField(uint32_t& field, uint32_t value) {

@@ -216,16 +216,31 @@ bool MODEL_GENERATOR::closeStatementLiterals(const std::vector<uint32_t>& constr
     return true;
 }
 
+bool MODEL_GENERATOR::aggregateEvent(uint32_t a, bool mustBeTrue) {
+    if (forwardOnly) return true;
+    if (aggregateAtom[a]) {
+        if (mustBeTrue)
+            aggregateMustBeTrue(a);
+        else
+            aggregateFalse(a);
+        return true;
+    }
+    return elementOccurrences[a].empty() || updateAggregateElements(a, mustBeTrue);
+}
+
+bool MODEL_GENERATOR::falsifyBodies(const std::vector<uint32_t>& ruleIds, const std::vector<uint32_t>& constraintIds,
+                                    const std::vector<uint32_t>& weakIds) {
+    for (uint32_t ri : ruleIds)
+        if (!ruleBodyFalse((*rules)[ri])) return false;
+    satisfyStatements(constraintIds, weakIds);
+    return true;
+}
+
 bool MODEL_GENERATOR::onFalse(uint32_t a) {
     std::vector<GROUND_RULE>& rs = *rules;
-    if (aggregateAtom[a]) {
-        if (!forwardOnly) aggregateFalse(a);
-    } else if (!forwardOnly && !elementOccurrences[a].empty()) {
-        if (!updateAggregateElements(a, false)) return false;
-    }
-    for (uint32_t ri : positiveBodyOccurrences[a].rules)
-        if (!ruleBodyFalse(rs[ri])) return false;
-    satisfyStatements(positiveConstraintOccurrences[a], positiveWeakOccurrences[a]);
+    if (!aggregateEvent(a, false)) return false;
+    if (!falsifyBodies(positiveBodyOccurrences[a].rules, positiveConstraintOccurrences[a], positiveWeakOccurrences[a]))
+        return false;
     for (uint32_t ri : negativeBodyOccurrences[a].rules) {
         GROUND_RULE& r = rs[ri];
         if (r.state & 1) continue;
@@ -254,14 +269,9 @@ bool MODEL_GENERATOR::onFalse(uint32_t a) {
 
 bool MODEL_GENERATOR::onMustBeTrue(uint32_t a) {
     std::vector<GROUND_RULE>& rs = *rules;
-    if (aggregateAtom[a]) {
-        if (!forwardOnly) aggregateMustBeTrue(a);
-    } else if (!forwardOnly && !elementOccurrences[a].empty()) {
-        if (!updateAggregateElements(a, true)) return false;
-    }
-    for (uint32_t ri : negativeBodyOccurrences[a].rules)
-        if (!ruleBodyFalse(rs[ri])) return false;
-    satisfyStatements(negativeConstraintOccurrences[a], negativeWeakOccurrences[a]);
+    if (!aggregateEvent(a, true)) return false;
+    if (!falsifyBodies(negativeBodyOccurrences[a].rules, negativeConstraintOccurrences[a], negativeWeakOccurrences[a]))
+        return false;
     if (supportCount[a] == 1 && !checkSupport(a)) return false;
     for (uint32_t ri : headOccurrences[a].rules) {
         GROUND_RULE& r = rs[ri];

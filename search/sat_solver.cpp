@@ -725,32 +725,34 @@ void freeListNodes() {
     S.literalHeads.clear();
 }
 
-void linkClause(int c) {
+// Calls visit(list heads, index) for every literal of clause c: by its sign
+// (a variable's positive or negative list) or, bySign false, by literal.
+template <class Visit>
+void forEachClauseList(int c, bool bySign, Visit visit) {
     for (const int* l = S.clauseLiterals[c].data(); *l != -1; ++l) {
-        if (isPositive(*l))
-            pushListNode(S.positiveHeads, static_cast<size_t>(*l), c);
+        if (!bySign)
+            visit(S.literalHeads, static_cast<size_t>(*l));
+        else if (isPositive(*l))
+            visit(S.positiveHeads, static_cast<size_t>(*l));
         else
-            pushListNode(S.negativeHeads, static_cast<size_t>(*l - S.numVars), c);
+            visit(S.negativeHeads, static_cast<size_t>(*l - S.numVars));
     }
+}
+
+void linkClause(int c) {
+    forEachClauseList(c, true, [c](std::vector<int>& heads, size_t i) { pushListNode(heads, i, c); });
 }
 
 void unlinkClause(int c) {
-    for (const int* l = S.clauseLiterals[c].data(); *l != -1; ++l) {
-        if (isPositive(*l))
-            removeListNode(S.positiveHeads, static_cast<size_t>(*l), c);
-        else
-            removeListNode(S.negativeHeads, static_cast<size_t>(*l - S.numVars), c);
-    }
+    forEachClauseList(c, true, [c](std::vector<int>& heads, size_t i) { removeListNode(heads, i, c); });
 }
 
 void linkClauseByLiteral(int c) {
-    for (const int* l = S.clauseLiterals[c].data(); *l != -1; ++l)
-        pushListNode(S.literalHeads, static_cast<size_t>(*l), c);
+    forEachClauseList(c, false, [c](std::vector<int>& heads, size_t i) { pushListNode(heads, i, c); });
 }
 
 void unlinkClauseByLiteral(int c) {
-    for (const int* l = S.clauseLiterals[c].data(); *l != -1; ++l)
-        removeListNode(S.literalHeads, static_cast<size_t>(*l), c);
+    forEachClauseList(c, false, [c](std::vector<int>& heads, size_t i) { removeListNode(heads, i, c); });
 }
 
 std::vector<int> collectActiveClauses(int firstNode) {

@@ -6,24 +6,14 @@
 
 #include "frontends/planning/plan_records.h"
 #include "frontends/planning/planning.h"
-#include "tests/frontends/frontend_fixture.h"
+#include "tests/frontends/planning_fixture.h"
 
 namespace zeb {
 namespace {
 
 using testing_support::TextFile;
 
-struct PlanReaderTest : testing_support::FrontendTest {
-    void SetUp() override {
-        FrontendTest::SetUp();
-        resetPlanRecords();
-        FRONTEND_MODE = 7;
-        PLANNING_MODE = 4;
-        planLength = -1;
-        minActionsPerTime = maxActionsPerTime = 0;
-        maxInt = -1;
-    }
-
+struct PlanReaderTest : testing_support::PlanningTest {
     // Reads text as one plan file; returns standard error.
     std::string read(const std::string& text) {
         TextFile file(text);

@@ -8,30 +8,14 @@
 
 #include "frontends/planning/plan_records.h"
 #include "frontends/planning/planning.h"
-#include "tests/frontends/frontend_fixture.h"
+#include "tests/frontends/planning_fixture.h"
 
 namespace zeb {
 namespace {
 
 using testing_support::TextFile;
 
-struct PlanTranslationTest : testing_support::FrontendTest {
-    void SetUp() override {
-        FrontendTest::SetUp();
-        resetPlanRecords();
-        FRONTEND_MODE = 7;
-        PLANNING_MODE = 4;
-        planLength = -1;
-        minActionsPerTime = maxActionsPerTime = 0;
-        maxInt = -1;
-    }
-    void TearDown() override {
-        FrontendTest::TearDown();
-        FRONTEND_MODE = PLANNING_MODE = 0;
-        planLength = -1;
-        minActionsPerTime = maxActionsPerTime = 0;
-    }
-
+struct PlanTranslationTest : testing_support::PlanningTest {
     // Reads the plan text and translates it; returns standard error.
     std::string translate(const std::string& text) {
         TextFile file(text);
