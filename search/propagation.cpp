@@ -356,6 +356,17 @@ bool MODEL_GENERATOR::propagateRule(GROUND_RULE& r) {
             if (v[r.body->literals[i].id] == UNDEFINED) return r.body->literals[i].id;
         return -1;
     };
+    // The last open body literal must fail: a positive one becomes false, a
+    // negated one's atom must become true.
+    auto forceLastBodyLiteral = [&](bool positive) {
+        if (forwardOnly) return;
+        int64_t b = positive ? firstUndefinedPositive() : firstUndefinedNegative();
+        if (b < 0) return;
+        if (positive)
+            assignFalse(static_cast<uint32_t>(b));
+        else
+            assignMustBeTrue(static_cast<uint32_t>(b));
+    };
     if (r.mustPositive == 0) {
         if (r.openHead == 1) {
             for (uint32_t h : *r.head) {
@@ -369,15 +380,9 @@ bool MODEL_GENERATOR::propagateRule(GROUND_RULE& r) {
                 }
             }
         } else if (r.openPositive == 1) {
-            if (!forwardOnly) {
-                int64_t b = firstUndefinedPositive();
-                if (b >= 0) assignFalse(static_cast<uint32_t>(b));
-            }
+            forceLastBodyLiteral(true);
         } else if (r.openNegative == 1) {
-            if (!forwardOnly) {
-                int64_t b = firstUndefinedNegative();
-                if (b >= 0) assignMustBeTrue(static_cast<uint32_t>(b));
-            }
+            forceLastBodyLiteral(false);
         } else {
             return false;
         }
@@ -392,15 +397,9 @@ bool MODEL_GENERATOR::propagateRule(GROUND_RULE& r) {
             if (v[h] == MUST_BE_TRUE) break;
         }
     } else if (r.openPositive - r.mustPositive == 1) {
-        if (!forwardOnly) {
-            int64_t b = firstUndefinedPositive();
-            if (b >= 0) assignFalse(static_cast<uint32_t>(b));
-        }
+        forceLastBodyLiteral(true);
     } else if (r.openNegative == 1) {
-        if (!forwardOnly) {
-            int64_t b = firstUndefinedNegative();
-            if (b >= 0) assignMustBeTrue(static_cast<uint32_t>(b));
-        }
+        forceLastBodyLiteral(false);
     } else {
         return false;
     }

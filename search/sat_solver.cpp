@@ -406,20 +406,26 @@ int buildClauseDatabase(const std::vector<GROUND_RULE>& rules, const std::vector
     return 1;
 }
 
+// The first literal of clause c whose variable is still free; -1 when none is.
+int firstFreeLiteral(int c) {
+    const int* l = S.clauseLiterals[c].data();
+    while (*l != -1 && !S.isFree[variableOf(*l)]) ++l;
+    return *l;
+}
+
 int propagateUnits() {
     for (size_t i = 0; i < S.unitQueue.size(); ++i) {
         int c = S.unitQueue[i];
         if (!S.clauseActive[c]) continue;
-        const int* l = S.clauseLiterals[c].data();
-        while (*l != -1 && !S.isFree[variableOf(*l)]) ++l;
-        if (*l == -1) continue;
-        int v = variableOf(*l);
-        S.value[v] = isPositive(*l) ? 1 : 0;
+        int lit = firstFreeLiteral(c);
+        if (lit == -1) continue;
+        int v = variableOf(lit);
+        S.value[v] = isPositive(lit) ? 1 : 0;
         S.alternative[v] = -1;
-        if (!shortenClauses(complementOccurrences(*l))) return -1;
+        if (!shortenClauses(complementOccurrences(lit))) return -1;
         S.isFree[v] = 0;
         S.trail.push_back(v);
-        satisfyClauses(occurrencesOf(*l));
+        satisfyClauses(occurrencesOf(lit));
     }
     S.unitQueue.clear();
     return 1;
@@ -532,12 +538,11 @@ int lookAheadPropagate() {
     for (size_t i = 0; i < S.unitQueue.size(); ++i) {
         int c = S.unitQueue[i];
         if (!S.clauseActive[c]) continue;
-        const int* l = S.clauseLiterals[c].data();
-        while (*l != -1 && !S.isFree[variableOf(*l)]) ++l;
-        if (*l == -1) continue;
-        int v = variableOf(*l);
-        S.value[v] = isPositive(*l) ? 1 : 0;
-        if (!shortenClausesForLookAheadChecked(complementOccurrences(*l))) return -1;
+        int lit = firstFreeLiteral(c);
+        if (lit == -1) continue;
+        int v = variableOf(lit);
+        S.value[v] = isPositive(lit) ? 1 : 0;
+        if (!shortenClausesForLookAheadChecked(complementOccurrences(lit))) return -1;
         S.isFree[v] = 0;
         S.trail.push_back(v);
     }
