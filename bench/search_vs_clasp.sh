@@ -12,7 +12,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build-release}
 generators=${GENERATORS:-$here/../../shared/bench}
-[ -d "$generators" ] || generators=/work/shared/bench
+[ -d "$generators" ] || { echo "no benchmark generators in $generators (expected ../shared/bench beside the repository)"; exit 1; }
 if [ ! -x "$build/tests/zeb_solve" ]; then
   cmake -S "$here/.." -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$build" --target zeb zeb_solve numeric_to_clingo -j8 >/dev/null 2>&1

@@ -1,8 +1,6 @@
 // Safety: which bodies bind every variable they need.
 #include <gtest/gtest.h>
 
-#include <cctype>
-
 #include "analysis/safety.h"
 #include "builtins/aggregate_function.h"
 #include "tests/driver/reader_fixture.h"
@@ -11,14 +9,11 @@ namespace zeb {
 namespace {
 
 struct SafetyCase {
+    const char* name;
     const char* body;
     bool safe;
 };
-void PrintTo(const SafetyCase& c, std::ostream* os) {
-    for (const char* p = c.body; *p; ++p)
-        if (std::isalnum(static_cast<unsigned char>(*p))) *os << *p;
-    *os << "_" << std::hash<std::string>()(c.body) % 10000;
-}
+void PrintTo(const SafetyCase& c, std::ostream* os) { *os << c.body; }
 
 class BodySafety : public ::testing::TestWithParam<SafetyCase> {};
 
@@ -33,19 +28,20 @@ TEST_P(BodySafety, AsExpected) {
 
 INSTANTIATE_TEST_SUITE_P(
     Safety, BodySafety,
-    ::testing::Values(SafetyCase{"sp(X), not sq(X)", true}, SafetyCase{"not sq(X), sp(X)", true},
-                      SafetyCase{"sp(X), not sq(X, Y)", false}, SafetyCase{"not sr, sp(X)", true},
-                      SafetyCase{"not sr", true}, SafetyCase{"sp(f(X)), not sq(X)", true},
-                      SafetyCase{"sp(X), X < Y", false}, SafetyCase{"sp(X), #succ(X, Y), not sq(Y)", true},
-                      SafetyCase{"#succ(X, Y)", false}, SafetyCase{"#succ(X, Y), sp(Y)", false},
+    ::testing::Values(SafetyCase{"positive_then_negated", "sp(X), not sq(X)", true}, SafetyCase{"negated_then_positive", "not sq(X), sp(X)", true},
+                      SafetyCase{"negated_unbound", "sp(X), not sq(X, Y)", false}, SafetyCase{"negated_ground_first", "not sr, sp(X)", true},
+                      SafetyCase{"negated_ground_only", "not sr", true}, SafetyCase{"function_term_binds", "sp(f(X)), not sq(X)", true},
+                      SafetyCase{"comparison_unbound", "sp(X), X < Y", false}, SafetyCase{"succ_binds_output", "sp(X), #succ(X, Y), not sq(Y)", true},
+                      SafetyCase{"succ_alone", "#succ(X, Y)", false}, SafetyCase{"succ_input_unbound", "#succ(X, Y), sp(Y)", false},
                       // A negated builtin only tests: it binds not even its output.
-                      SafetyCase{"sp(X), not #succ(X, Y)", false},
-                      SafetyCase{"sp(X), sp(Y), not #succ(X, Y)", true},
+                      SafetyCase{"negated_succ_unbound", "sp(X), not #succ(X, Y)", false},
+                      SafetyCase{"negated_succ_bound", "sp(X), sp(Y), not #succ(X, Y)", true},
                       // Equalities bind a variable only against a constant or integer.
-                      SafetyCase{"sp(X), X = Y", false}, SafetyCase{"sp(X), X = 3, not sq(X)", true},
-                      SafetyCase{"sp(X), not X = Y", false}, SafetyCase{"sp(X), Y = X + 1, not sq(Y)", true},
-                      SafetyCase{"sp(L), #length(L, N), N < 3", true},
-                      SafetyCase{"sp(X), sq([X | T]), #length(T, N)", true}));
+                      SafetyCase{"equality_between_variables", "sp(X), X = Y", false}, SafetyCase{"equality_with_integer", "sp(X), X = 3, not sq(X)", true},
+                      SafetyCase{"negated_equality_unbound", "sp(X), not X = Y", false}, SafetyCase{"addition_binds_result", "sp(X), Y = X + 1, not sq(Y)", true},
+                      SafetyCase{"length_binds_output", "sp(L), #length(L, N), N < 3", true},
+                      SafetyCase{"list_tail_binds", "sp(X), sq([X | T]), #length(T, N)", true}),
+    [](const ::testing::TestParamInfo<SafetyCase>& info) { return std::string(info.param.name); });
 
 // Aggregate literals, built directly: X is variable 0, Y 1, N 2.
 TERM var(uint32_t n) { return TERM::variable(n); }

@@ -1,7 +1,6 @@
 // The core-language reader: what a text stores, and what it reports.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <regex>
 
 #include "driver/grammar/import_export.h"
@@ -15,17 +14,11 @@ using testing::listing;
 using testing::readText;
 
 struct StoreCase {
+    const char* name;
     const char* text;
     const char* stored;
 };
-// Test names show the text, reduced to letters and digits.
-std::string label(const char* text) {
-    std::string out;
-    for (const char* c = text; *c && out.size() < 60; ++c)
-        if (std::isalnum(static_cast<unsigned char>(*c))) out += *c;
-    return out + "_" + std::to_string(std::hash<std::string>()(text) % 10000);
-}
-void PrintTo(const StoreCase& c, std::ostream* os) { *os << label(c.text); }
+void PrintTo(const StoreCase& c, std::ostream* os) { *os << c.text; }
 
 class ReaderStores : public ::testing::TestWithParam<StoreCase> {};
 
@@ -40,34 +33,36 @@ TEST_P(ReaderStores, ListingMatches) {
 INSTANTIATE_TEST_SUITE_P(
     Statements, ReaderStores,
     ::testing::Values(
-        StoreCase{"sa(1). sa(2). sb(a, \"x y\").", "{sa(1) sa(2) sb(a,\"x y\") }\n"},
-        StoreCase{"sc(X) v sd(X) | se(X) ; sf(X) :- sa(X), not sb(X, X).",
+        StoreCase{"facts_and_quoted_text", "sa(1). sa(2). sb(a, \"x y\").", "{sa(1) sa(2) sb(a,\"x y\") }\n"},
+        StoreCase{"disjunction_separators", "sc(X) v sd(X) | se(X) ; sf(X) :- sa(X), not sb(X, X).",
                   "{}\nsc(_0) v sd(_0) v se(_0) v sf(_0) :- sa(_0), not sb(_0,_0).\n"},
         // Facts of a predicate that becomes IDB move into the rules.
-        StoreCase{"sg(1). sg(2). sg(3) :- sh. sg(4).", "{}\nsg(1).\nsg(2).\nsg(3) :- sh.\nsg(4).\n"},
-        StoreCase{"-si(1). ~si(2). si(3).", "{-si(1) -si(2) si(3) }\n"},
-        StoreCase{"sj :- sk, sk, not sk.", "{}\nsj :- sk, not sk.\n"},
-        StoreCase{":- sa(X), not sb(X, Y), sb(Y, X).\n:~ sa(X). [X:2]\n:~ sb(X, Y). [1.5:1]",
-                  "{}\n:- sa(_0), sb(_1,_0), not sb(_0,_1).\n:~ sa(_0). [_0:2]\n:~ sb(_0,_1). [1:1]\n"}));
+        StoreCase{"facts_move_to_rules_when_idb", "sg(1). sg(2). sg(3) :- sh. sg(4).", "{}\nsg(1).\nsg(2).\nsg(3) :- sh.\nsg(4).\n"},
+        StoreCase{"true_negation_forms", "-si(1). ~si(2). si(3).", "{-si(1) -si(2) si(3) }\n"},
+        StoreCase{"repeated_body_literal_once", "sj :- sk, sk, not sk.", "{}\nsj :- sk, not sk.\n"},
+        StoreCase{"constraint_and_weights", ":- sa(X), not sb(X, Y), sb(Y, X).\n:~ sa(X). [X:2]\n:~ sb(X, Y). [1.5:1]",
+                  "{}\n:- sa(_0), sb(_1,_0), not sb(_0,_1).\n:~ sa(_0). [_0:2]\n:~ sb(_0,_1). [1:1]\n"}),
+    [](const ::testing::TestParamInfo<StoreCase>& info) { return std::string(info.param.name); });
 
 // Arithmetic on integers folds while reading, in 64 bits; a result that is
 // no 32-bit integer, or a division by zero, stays a builtin literal.
 INSTANTIATE_TEST_SUITE_P(
     Folding, ReaderStores,
     ::testing::Values(
-        StoreCase{"fa(3+4). fa(2*3+1). fa(1+2*3). fa(2**3*2). fa(8-2-3). fa(7/2). fa(7 #mod 3). fa(3 #absdiff 5).",
+        StoreCase{"integer_operators", "fa(3+4). fa(2*3+1). fa(1+2*3). fa(2**3*2). fa(8-2-3). fa(7/2). fa(7 #mod 3). fa(3 #absdiff 5).",
                   "{fa(1) fa(2) fa(3) fa(7) fa(64) }\n"},
-        StoreCase{"fb(-3). fb(#abs(5)). fb(- 2 * - 3).", "{fb(-3) fb(5) fb(6) }\n"},
-        StoreCase{"fc(999999999 * 3). fc(0 - 999999999 * 3).",
+        StoreCase{"unary_minus_and_abs", "fb(-3). fb(#abs(5)). fb(- 2 * - 3).", "{fb(-3) fb(5) fb(6) }\n"},
+        StoreCase{"overflow_stays_builtin", "fc(999999999 * 3). fc(0 - 999999999 * 3).",
                   "{}\nfc(_0) :- *(999999999,3,_0).\nfc(_1) :- *(999999999,3,_0), -(0,_0,_1).\n"},
-        StoreCase{"fd(5 / 0). fd(5 #mod 0).", "{}\nfd(_0) :- /(5,0,_0).\nfd(_0) :- #mod(5,0,_0).\n"},
-        StoreCase{"fe(2 ** 40).", "{}\nfe(_0) :- **(2,40,_0).\n"},
+        StoreCase{"division_by_zero_stays_builtin", "fd(5 / 0). fd(5 #mod 0).", "{}\nfd(_0) :- /(5,0,_0).\nfd(_0) :- #mod(5,0,_0).\n"},
+        StoreCase{"power_beyond_int_stays_builtin", "fe(2 ** 40).", "{}\nfe(_0) :- **(2,40,_0).\n"},
         // Arithmetic over variables: a fresh variable and a builtin literal
         // in the body of the statement, head arithmetic included.
-        StoreCase{"ff(X+1) :- fg(X).", "{}\nff(_1) :- fg(_0), +(_0,1,_1).\n"},
-        StoreCase{"ff(-X, #abs(X)) :- fg(X).", "{}\nff(_1,_2) :- fg(_0), *(-1,_0,_1), #abs(_0,_2).\n"},
-        StoreCase{"ff(X+Y*2) :- fg(X), fg(Y).", "{}\nff(_3) :- fg(_0), fg(_1), *(_1,2,_2), +(_0,_2,_3).\n"},
-        StoreCase{"ff(Z) :- fg(X), Z = X * 2.", "{}\nff(_0) :- fg(_1), *(_1,2,_0).\n"}));
+        StoreCase{"head_arithmetic", "ff(X+1) :- fg(X).", "{}\nff(_1) :- fg(_0), +(_0,1,_1).\n"},
+        StoreCase{"minus_and_abs_over_variable", "ff(-X, #abs(X)) :- fg(X).", "{}\nff(_1,_2) :- fg(_0), *(-1,_0,_1), #abs(_0,_2).\n"},
+        StoreCase{"two_operators", "ff(X+Y*2) :- fg(X), fg(Y).", "{}\nff(_3) :- fg(_0), fg(_1), *(_1,2,_2), +(_0,_2,_3).\n"},
+        StoreCase{"equality_with_product", "ff(Z) :- fg(X), Z = X * 2.", "{}\nff(_0) :- fg(_1), *(_1,2,_0).\n"}),
+    [](const ::testing::TestParamInfo<StoreCase>& info) { return std::string(info.param.name); });
 
 // Arithmetic joins the conjunction it is written in: head arithmetic the
 // rule body, arithmetic in an aggregate or in a choice element with a
@@ -87,12 +82,13 @@ TEST_P(ScopedStores, ListingMatches) {
 INSTANTIATE_TEST_SUITE_P(
     ArithmeticScopes, ScopedStores,
     ::testing::Values(
-        StoreCase{"sq(1). sr(1, 2). sp(X + 1) :- sq(X), #count{Z : sr(Z, W), W = Z + 1} > 0.",
+        StoreCase{"aggregate_keeps_its_arithmetic", "sq(1). sr(1, 2). sp(X + 1) :- sq(X), #count{Z : sr(Z, W), W = Z + 1} > 0.",
                   "{sq(1) sr(1,2) }\naux#(_2) :- sr(_2,_3), +(_2,1,_3).\n"
                   "sp(_1) :- sq(_0), 1 <= #count{_2 : aux#(_2)} <= 2147483647, +(_0,1,_1).\n"},
-        StoreCase{"{ st(X + 1) : sq(X) } :- sq(1).", "{}\nst(_1) v #choice-out_st(_1) :- sq(1), sq(_0), +(_0,1,_1).\n"},
-        StoreCase{"{ su(X * 2) } :- sq(X).",
-                  "{}\n#choice_(_1) :- sq(_0), *(_0,2,_1).\nsu(_1) v #choice-out_su(_1) :- #choice_(_1).\n"}));
+        StoreCase{"choice_condition_keeps_its_arithmetic", "{ st(X + 1) : sq(X) } :- sq(1).", "{}\nst(_1) v #choice-out_st(_1) :- sq(1), sq(_0), +(_0,1,_1).\n"},
+        StoreCase{"choice_without_condition_uses_body", "{ su(X * 2) } :- sq(X).",
+                  "{}\n#choice_(_1) :- sq(_0), *(_0,2,_1).\nsu(_1) v #choice-out_su(_1) :- #choice_(_1).\n"}),
+    [](const ::testing::TestParamInfo<StoreCase>& info) { return std::string(info.param.name); });
 
 // The literal order of an aggregate's defining rule follows predicate
 // indices, so only where the addition went is checked.
@@ -112,44 +108,48 @@ TEST(Reader, ArithmeticInsideAnAggregateStaysThere) {
 INSTANTIATE_TEST_SUITE_P(
     Equalities, ReaderStores,
     ::testing::Values(
-        StoreCase{"ea(X) :- eb(X), X = a.", "{}\nea(a) :- eb(a).\n"},
-        StoreCase{"ea(X) :- ec(X, Y), X = Y.", "{}\nea(_0) :- ec(_0,_0).\n"},
+        StoreCase{"constant_substituted", "ea(X) :- eb(X), X = a.", "{}\nea(a) :- eb(a).\n"},
+        StoreCase{"variables_merged", "ea(X) :- ec(X, Y), X = Y.", "{}\nea(_0) :- ec(_0,_0).\n"},
         // Equalities that can never hold drop the statement.
-        StoreCase{"ea(X) :- eb(X), a = b. :- eb(X), X = f(X). ea(X) :- eb(X), f(a, b) = f(a).", "{}\n"},
+        StoreCase{"never_holding_drops_statement", "ea(X) :- eb(X), a = b. :- eb(X), X = f(X). ea(X) :- eb(X), f(a, b) = f(a).", "{}\n"},
         // Arguments are unified after the substitutions made before them.
-        StoreCase{"ea(X) :- eb(X), f(X, X) = f(a, b).", "{}\n"},
+        StoreCase{"unify_after_substitution", "ea(X) :- eb(X), f(X, X) = f(a, b).", "{}\n"},
         // A negated equality is a test; it is kept as written.
-        StoreCase{"ea(X) :- eb(X), not X = a.", "{}\nea(_0) :- eb(_0), not ==(_0,a).\n"},
-        StoreCase{"ed(L) :- eb(X), L = [X | T], T = [b, c], X = a.", "{}\ned([a,b,c]) :- eb(a).\n"},
-        StoreCase{":- eb(X), ec(Y, Z), Y = X, g(Z) = g(a).", "{}\n:- eb(_0), ec(_0,a).\n"}));
+        StoreCase{"negated_equality_kept", "ea(X) :- eb(X), not X = a.", "{}\nea(_0) :- eb(_0), not ==(_0,a).\n"},
+        StoreCase{"list_equalities", "ed(L) :- eb(X), L = [X | T], T = [b, c], X = a.", "{}\ned([a,b,c]) :- eb(a).\n"},
+        StoreCase{"constraint_equalities", ":- eb(X), ec(Y, Z), Y = X, g(Z) = g(a).", "{}\n:- eb(_0), ec(_0,a).\n"}),
+    [](const ::testing::TestParamInfo<StoreCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     TermsAndConstants, ReaderStores,
     ::testing::Values(
-        StoreCase{"#const tn = 3. #const ts = foo. ta(tn, ts, tnx).", "{ta(3,foo,tnx) }\n"},
-        StoreCase{"tb([a | [b, c]]). tb([]). tb(f(g(1), \"q\")).", "{tb([a,b,c]) tb([]) tb(f(g(1),\"q\")) }\n"},
-        StoreCase{"tc([X | T]) :- td(X, T). tc([X | [b]]) :- td(X, X).",
+        StoreCase{"named_constants", "#const tn = 3. #const ts = foo. ta(tn, ts, tnx).", "{ta(3,foo,tnx) }\n"},
+        StoreCase{"lists_and_function_terms", "tb([a | [b, c]]). tb([]). tb(f(g(1), \"q\")).", "{tb([a,b,c]) tb([]) tb(f(g(1),\"q\")) }\n"},
+        StoreCase{"list_tails", "tc([X | T]) :- td(X, T). tc([X | [b]]) :- td(X, X).",
                   "{}\ntc([_0|_1]) :- td(_0,_1).\ntc([_0|[b]]) :- td(_0,_0).\n"},
-        StoreCase{"te(1..3). te(5..4). -tf(1..2). ~tf(3).", "{te(1) te(2) te(3) -tf(1) -tf(2) -tf(3) }\n"},
-        StoreCase{"tg(v) v th(v).", "{}\ntg(v) v th(v).\n"},
-        StoreCase{"ti(X) :- tj(X, _, _).", "{}\nti(_0) :- tj(_0,_1,_2).\n"},
-        StoreCase{"tk(X) :- tj(X, Y, Z), #int(4), #rand(Y), #succ(Y, Z).",
-                  "{}\ntk(_0) :- tj(_0,_1,_2), #int(0,4,4), #rand(0,2147483647,_1), #succ(_1,_2).\n"}));
+        StoreCase{"ranges", "te(1..3). te(5..4). -tf(1..2). ~tf(3).", "{te(1) te(2) te(3) -tf(1) -tf(2) -tf(3) }\n"},
+        StoreCase{"v_as_constant", "tg(v) v th(v).", "{}\ntg(v) v th(v).\n"},
+        StoreCase{"anonymous_variables", "ti(X) :- tj(X, _, _).", "{}\nti(_0) :- tj(_0,_1,_2).\n"},
+        StoreCase{"int_rand_succ", "tk(X) :- tj(X, Y, Z), #int(4), #rand(Y), #succ(Y, Z).",
+                  "{}\ntk(_0) :- tj(_0,_1,_2), #int(0,4,4), #rand(0,2147483647,_1), #succ(_1,_2).\n"}),
+    [](const ::testing::TestParamInfo<StoreCase>& info) { return std::string(info.param.name); });
 
 // How the scanner cuts text: keywords need no delimiter, words are tokens
 // only when they stand alone, comments end before their newline.
 INSTANTIATE_TEST_SUITE_P(
     Tokens, ReaderStores,
-    ::testing::Values(StoreCase{"#constkx = 3. ka(kx).", "{ka(3) }\n"},
-                      StoreCase{"nota(vx, V) <- nonx(V), kb(v), not kc, non kd, V <> 1, V != 2.",
+    ::testing::Values(StoreCase{"const_without_blank", "#constkx = 3. ka(kx).", "{ka(3) }\n"},
+                      StoreCase{"negation_words_and_inequalities", "nota(vx, V) <- nonx(V), kb(v), not kc, non kd, V <> 1, V != 2.",
                                 "{}\nnota(vx,_0) :- nonx(_0), kb(v), !=(_0,1), !=(_0,2), not kc, not kd.\n"},
-                      StoreCase{"ke(1). % a comment\r\nke(2). %", "{ke(1) ke(2) }\n"}));
+                      StoreCase{"comments_and_carriage_return", "ke(1). % a comment\r\nke(2). %", "{ke(1) ke(2) }\n"}),
+    [](const ::testing::TestParamInfo<StoreCase>& info) { return std::string(info.param.name); });
 
 struct ErrorCase {
+    const char* name;
     const char* text;
     const char* messages;
 };
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << label(c.text); }
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.text; }
 
 class ReaderReports : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -163,18 +163,19 @@ TEST_P(ReaderReports, MessagesMatch) {
 INSTANTIATE_TEST_SUITE_P(
     Errors, ReaderReports,
     ::testing::Values(
-        ErrorCase{"ra(-a).", "t.dl: line 1: Cannot use true negation for non integer terms.\n"},
-        ErrorCase{"ra(F(X)) :- rb(X).", "t.dl: line 1: Functional terms must begin with a lowercase letter.\n"},
-        ErrorCase{"ra([a | b]).",
+        ErrorCase{"true_negated_symbol", "ra(-a).", "t.dl: line 1: Cannot use true negation for non integer terms.\n"},
+        ErrorCase{"capital_functor", "ra(F(X)) :- rb(X).", "t.dl: line 1: Functional terms must begin with a lowercase letter.\n"},
+        ErrorCase{"list_tail_not_list", "ra([a | b]).",
                   "t.dl: line 1: Syntax for Lists require a variable or a list after the vertical bar '|'.\n"},
-        ErrorCase{"ra(a..3).", "t.dl: line 1: integer range boundaries must be numeric constants.\n"},
-        ErrorCase{"ra(X) :- rb(L), #length(L, [X | T]).",
+        ErrorCase{"symbolic_range_bound", "ra(a..3).", "t.dl: line 1: integer range boundaries must be numeric constants.\n"},
+        ErrorCase{"length_output_not_simple", "ra(X) :- rb(L), #length(L, [X | T]).",
                   "t.dl: line 1: The last argument of #length must be either a constant or a variable.\n"},
         // Negated literals never bind, builtins included.
-        ErrorCase{"ra(Y) :- rb(X), not #succ(X, Y).", "t.dl: line 1: Rule is not safe.\n"},
-        ErrorCase{":- rb(X), not #succ(X, Y).", "t.dl: line 1: Constraint is not safe.\n"},
+        ErrorCase{"negated_builtin_in_rule_binds_nothing", "ra(Y) :- rb(X), not #succ(X, Y).", "t.dl: line 1: Rule is not safe.\n"},
+        ErrorCase{"negated_builtin_in_constraint_binds_nothing", ":- rb(X), not #succ(X, Y).", "t.dl: line 1: Constraint is not safe.\n"},
         // A quoted string that spans lines counts them.
-        ErrorCase{"ra(\"a\nb\").\nra(X).", "t.dl: line 3: Rule is not safe.\n"}));
+        ErrorCase{"quoted_text_spans_lines", "ra(\"a\nb\").\nra(X).", "t.dl: line 3: Rule is not safe.\n"}),
+    [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
 TEST(Reader, SecondQueryReplacesTheFirst) {
     clearProgram();

@@ -37,6 +37,7 @@ struct PlanReaderTest : testing_support::PlanningTest {
 };
 
 struct Expansion {
+    const char* name;
     int frontend;  // 7 for K, 6 for C
     const char* text;
     const char* statements;
@@ -58,24 +59,25 @@ TEST_P(PlanExpansions, StatementsMatch) {
 INSTANTIATE_TEST_SUITE_P(
     Forms, PlanExpansions,
     ::testing::Values(
-        Expansion{7, "always: caused f if g after a.", "caused f if g after a.\n"},
+        Expansion{"caused_if_after", 7, "always: caused f if g after a.", "caused f if g after a.\n"},
         // A literal list may start with a comma, and may be empty.
-        Expansion{7, "always: caused f if , g. caused f if .", "caused f if g.\ncaused f.\n"},
-        Expansion{7, "always: f. caused false after a, g.", "caused f.\ncaused false after a,g.\n"},
-        Expansion{7, "always: nonexecutable a if b.", "caused false after b,a.\n"},
-        Expansion{7, "always: forbidden f, not g. forbidden f after a.",
+        Expansion{"leading_comma_and_empty_list", 7, "always: caused f if , g. caused f if .", "caused f if g.\ncaused f.\n"},
+        Expansion{"fact_and_false_head", 7, "always: f. caused false after a, g.", "caused f.\ncaused false after a,g.\n"},
+        Expansion{"nonexecutable", 7, "always: nonexecutable a if b.", "caused false after b,a.\n"},
+        Expansion{"forbidden", 7, "always: forbidden f, not g. forbidden f after a.",
                   "caused false if f,not g.\ncaused false if f after a.\n"},
-        Expansion{7, "initially: executable a if f. f.", "executable a if f.\n0: caused f.\n"},
-        Expansion{7, "always: inertial f, -h(X) if g after b.",
+        Expansion{"executable_in_initially", 7, "initially: executable a if f. f.", "executable a if f.\n0: caused f.\n"},
+        Expansion{"inertial_k", 7, "always: inertial f, -h(X) if g after b.",
                   "caused f if g,not -f after b,f.\ncaused -h(X) if g,not h(X) after b,-h(X).\n"},
-        Expansion{6, "always: inertial f, -g.", "caused f if f after f.\ncaused -g if -g after -g.\n"},
-        Expansion{7, "always: default -f, g.", "caused -f if not f.\ncaused g if not -g.\n"},
-        Expansion{6, "always: default -f.", "caused -f if -f.\n"},
-        Expansion{7, "always: total h(X) if g after a.", "total h(X) if g after a.\n"},
+        Expansion{"inertial_c", 6, "always: inertial f, -g.", "caused f if f after f.\ncaused -g if -g after -g.\n"},
+        Expansion{"default_k", 7, "always: default -f, g.", "caused -f if not f.\ncaused g if not -g.\n"},
+        Expansion{"default_c", 6, "always: default -f.", "caused -f if -f.\n"},
+        Expansion{"total", 7, "always: total h(X) if g after a.", "total h(X) if g after a.\n"},
         // Builtins in prefix form; "<>" is "!=", "False" is "false", "non" is "not".
-        Expansion{7, "always: caused h(X) if h(Y), X <> Y, !=(X, 1), Z = X + Y, *(X, Y, Z), #succ(X, Y), #int(X).",
+        Expansion{"builtins", 7, "always: caused h(X) if h(Y), X <> Y, !=(X, 1), Z = X + Y, *(X, Y, Z), #succ(X, Y), #int(X).",
                   "caused h(X) if h(Y),!=(X,Y),!=(X,1),+(X,Y,Z),*(X,Y,Z),#succ(X,Y),#int(X).\n"},
-        Expansion{7, "always: caused False if non f.", "caused false if not f.\n"}));
+        Expansion{"false_and_non", 7, "always: caused False if non f.", "caused false if not f.\n"}),
+    [](const ::testing::TestParamInfo<Expansion>& info) { return std::string(info.param.name); });
 
 TEST_F(PlanReaderTest, DeclarationsFillTheTables) {
     EXPECT_EQ(read("actions: p(X,Y) requires q(X). r.\nfluents: s(A) requires t(A)."), "");
