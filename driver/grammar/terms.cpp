@@ -268,6 +268,9 @@ void substituteInConjunction(CONJUNCTION& conjunction, const TERM& newTerm, cons
                 substituteTerm(agg.function->conjunction[0].atom.args, newTerm, oldTerm);
             if (TERM::compare(agg.upperGuard, oldTerm) == 0) agg.upperGuard = newTerm;
             if (TERM::compare(agg.lowerGuard, oldTerm) == 0) agg.lowerGuard = newTerm;
+            // An assignment whose variable became a constant or integer is a
+            // comparison from now on: it assigns nothing.
+            if (!agg.lowerGuard.isVariable()) agg.assignment = false;
         } else {
             substituteTerm(atom.args, newTerm, oldTerm);
         }
