@@ -150,12 +150,8 @@ bool INSTANTIATOR::groundAggregate(const AGGREGATE_ATOM& atom, AGGREGATE_WORK& w
         f.finalize();
         return true;
     }
-    const ATOM& inner = source.conjunction[0].atom;
-    const uint32_t p = inner.predicate;
-    if (p >= atomsInI_.size() || atomsInI_[p] == 0) {
-        f.finalize();
-        return true;
-    }
+    // The guards first: a lower-guard variable bound by an earlier literal
+    // makes the aggregate a comparison, also when its set turns out empty.
     if (atom.lowerGuard.isVariable()) {
         const TERM& bound = substitution_[atom.lowerGuard.variableNumber()];
         if (!bound.isNull()) {
@@ -171,7 +167,9 @@ bool INSTANTIATOR::groundAggregate(const AGGREGATE_ATOM& atom, AGGREGATE_WORK& w
         return false;
     }
 
-    PredicateStore* store = store_.find(p);
+    const ATOM& inner = source.conjunction[0].atom;
+    const uint32_t p = inner.predicate;
+    PredicateStore* store = p < atomsInI_.size() && atomsInI_[p] != 0 ? store_.find(p) : nullptr;
     if (!store) {
         f.finalize();
         return true;
