@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up, builds a Release zeb and grounds the example program.
+# Sets up, builds a Release zeb and grounds the first example program of the guide.
 set -e
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -9,4 +9,4 @@ if ! { cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DZEB_TESTS=OFF && cmake -
   exit 1
 fi
 rm -f "$log"
-./build/zeb examples/path.dl
+./build/zeb examples/path/path.dl
