@@ -5,10 +5,14 @@ For every family the generator in ../shared/bench (relative to the
 repository root) writes one instance twice, in zeb's core language and in
 gringo's language; both are grounded with their output thrown away, and the
 wall time (median of --runs runs) and the peak memory of each are printed
-with the ratio zeb/gringo. zeb is a Release build made in build-release/
-unless --zeb names a binary. gringo is installed with apt-get when missing.
+with the ratio zeb/gringo. gringo writes its default output, as its users
+run it. zeb is a Release build made in build-release/ unless --zeb names a
+binary. gringo is installed with apt-get when missing.
 
-    bench/grounding.py                  # the large sizes
+The family "read" is a reader case: one million facts p(i,i+1). read and
+written by both (a second line gives zeb's facts per second).
+
+    bench/grounding.py                  # the large sizes and the reader case
     bench/grounding.py --size medium --runs 3 tc sg
 """
 import argparse
@@ -30,10 +34,17 @@ SIZES = {  # family: (small, medium, large)
     "aggdeg": (5000, 10000, 25000),
     "peano": (100, 200, 300),
     "vcover": (20000, 50000, 100000),
+    "read": (100000, 300000, 1000000),
 }
 ZEB_OPTIONS = {"peano": ["-nofinitecheck"]}
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 GENERATORS = os.path.join(os.path.dirname(REPO), "shared", "bench")
+
+
+def write_facts(n, path):
+    """The reader case: n facts p(i,i+1)., the same text for both systems."""
+    with open(path, "w") as out:
+        out.writelines(f"p({i},{i + 1}).\n" for i in range(n))
 
 
 def build_zeb():
@@ -84,17 +95,24 @@ def main():
             generator = os.path.join(args.generators, family + ".py")
             core = os.path.join(work, f"{family}.dl")
             theirs = os.path.join(work, f"{family}.lp")
-            with open(core, "w") as out:
-                subprocess.run([sys.executable, generator, str(n), "--syntax", "core"], stdout=out, check=True)
-            with open(theirs, "w") as out:
-                subprocess.run([sys.executable, generator, str(n)], stdout=out, check=True)
+            if family == "read":
+                write_facts(n, core)
+                theirs = core
+            else:
+                with open(core, "w") as out:
+                    subprocess.run([sys.executable, generator, str(n), "--syntax", "core"], stdout=out, check=True)
+                with open(theirs, "w") as out:
+                    subprocess.run([sys.executable, generator, str(n)], stdout=out, check=True)
             zt, zm, zs = median_run([zeb] + ZEB_OPTIONS.get(family, []), core, args.runs)
-            gt, gm, _ = median_run(["gringo", "--output=smodels"], theirs, args.runs)
-            total_zeb += zt
-            total_gringo += gt
+            gt, gm, _ = median_run(["gringo"], theirs, args.runs)
+            if family != "read":  # the total is over the grounding families
+                total_zeb += zt
+                total_gringo += gt
             note = "" if zs == 0 else f"  (zeb exit status {zs})"
             print(f"{family:<10}{n:>8}{zt:>9.2f}{gt:>10.2f}{zt / max(gt, 0.01):>7.2f}"
                   f"{zm:>9.0f}{gm:>11.0f}{zm / max(gm, 1):>7.2f}{note}", flush=True)
+            if family == "read":
+                print(f"{'':<10}zeb reads and writes {n / max(zt, 0.001):,.0f} facts/s", flush=True)
     print(f"{'total':<18}{total_zeb:>9.2f}{total_gringo:>10.2f}{total_zeb / max(total_gringo, 0.01):>7.2f}")
 
 
