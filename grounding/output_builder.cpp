@@ -39,25 +39,23 @@ uint32_t PrinterOutputBuilder::beginRule() {
     return ruleCounter_++;
 }
 
-// The text is that of ATOM::outputName; it is built into a reused buffer and
-// looked up, and the number of an atom without arguments is remembered per
-// predicate, so that such atoms are not even spelled again.
+// The name is that of ATOM::outputName, kept as the predicate's prefix and
+// the arguments; the number of an atom without arguments is remembered per
+// predicate.
 int32_t PrinterOutputBuilder::atomNumber(const ATOM& atom) {
     if (atom.isAggregate()) return names_.intern(outputName(atom)).first;
     uint32_t p = atom.predicate;
     bool propositional = atom.args.empty();
     if (propositional && p < propositionalIds_.size() && propositionalIds_[p] >= 0) return propositionalIds_[p];
-    if (p >= predicateHidden_.size()) predicateHidden_.resize(p + 1, -1);
-    if (predicateHidden_[p] < 0) predicateHidden_[p] = isHidden(atom) ? 1 : 0;
-    scratch_.clear();
-    if (predicateHidden_[p]) scratch_ += '#';
-    scratch_ += PREDICATE_TABLE.shortName(p);
-    if (!atom.args.empty()) {
-        scratch_ += '(';
-        appendTerms(scratch_, atom.args, ",");
-        scratch_ += ')';
+    if (p >= predicatePrefix_.size()) predicatePrefix_.resize(p + 1, -1);
+    if (predicatePrefix_[p] < 0) {
+        scratch_.clear();
+        if (isHidden(atom)) scratch_ += '#';
+        scratch_ += PREDICATE_TABLE.shortName(p);
+        predicatePrefix_[p] = names_.prefixId(scratch_);
     }
-    int32_t n = names_.intern(scratch_).first;
+    uint32_t prefix = static_cast<uint32_t>(predicatePrefix_[p]);
+    int32_t n = names_.internAtom(prefix, atom.args.data(), static_cast<uint32_t>(atom.args.size())).first;
     if (propositional) {
         if (p >= propositionalIds_.size()) propositionalIds_.resize(p + 1, -1);
         propositionalIds_[p] = n;

@@ -183,7 +183,7 @@ public:
     void printNamesTable();
 
     size_t nameCount() const { return names_.size(); }
-    std::string_view nameOf(int32_t n) const { return names_.name(n); }
+    std::string nameOf(int32_t n) const { return names_.name(n); }
     size_t storedRuleCount() const { return ruleRecords_; }
 
 private:
@@ -191,6 +191,7 @@ private:
     void addLevelCost(int32_t level, int64_t cost);
     void numberFacts();
     void writeInconsistentOrQueryVariant(int firstList);
+    void putName(int32_t n);
     void writeRules();
     void writeRuleBlock(const std::vector<int32_t>& block);
     void writeWeakConstraints(int32_t fakeAtom);
@@ -225,8 +226,8 @@ private:
     bool factsNumbered_ = false;
 
     OutputBuffer out_;
-    std::string scratch_;                    // the name being looked up
-    std::vector<int8_t> predicateHidden_;    // per predicate: -1 unknown, 0, 1
+    std::string scratch_;                    // a prefix or a name being spelled
+    std::vector<int64_t> predicatePrefix_;   // per predicate: its name prefix's id, -1 unknown
     std::vector<int32_t> propositionalIds_;  // per predicate: number of its arity-0 atom, -1 unknown
 };
 

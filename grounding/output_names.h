@@ -1,9 +1,16 @@
 // The names of the ground output: every distinct atom name gets a dense
-// number in the order first met. Names live in a character arena of blocks
-// with a fixed capacity (a name never spans two blocks), so that growing
-// never copies the names already stored; the index is an open-addressing
-// table whose slots carry the name's hash beside its number, so a lookup is
-// one hash and a probe that touches the arena only on a hash match.
+// number in the order first met. An atom's name is kept as its predicate's
+// printed prefix and its ground arguments, not as text: the arguments share
+// the structure of the interned terms, and the text is spelled only when the
+// names table is written. Names that are not atoms of a predicate (the
+// system's own atoms, aggregates) are kept as text.
+//
+// Two names are the same when their texts are; keeping names as structure
+// relies on structurally different atoms printing differently. That holds
+// while every constant, function symbol and prefix spells a token that
+// cannot be mistaken for another; OutputNames watches the interning tables,
+// and once an ambiguous spelling shows up it turns every name into text and
+// goes on with texts, so that numbering follows the texts in every case.
 #pragma once
 
 #include <cstdint>
@@ -12,21 +19,26 @@
 #include <utility>
 #include <vector>
 
+#include "core/term.h"
+
 namespace zeb {
 
-class OutputNames {
+// Texts, each with a dense id, in an arena of blocks of a fixed capacity (a
+// text never spans two blocks), so that growing never copies the texts
+// already stored; the index is an open-addressing table whose slots carry
+// the text's hash beside its id.
+class TextArena {
 public:
-    // The number of the name and whether it is new; a new name takes the
-    // next number.
-    std::pair<int32_t, bool> intern(std::string_view name);
-    // Appends a name that lookups do not find ("#false" as number 0).
-    void appendUnindexed(std::string_view name);
-    // The number of a known name, or -1.
-    int32_t find(std::string_view name) const;
+    // The id of the text and whether it is new.
+    std::pair<uint32_t, bool> intern(std::string_view text);
+    // Appends a text that lookups do not find.
+    uint32_t appendUnindexed(std::string_view text);
+    // The id of a known text, or -1.
+    int64_t find(std::string_view text) const;
 
-    std::string_view name(int32_t n) const {
-        uint64_t end = ends_[n + 1];
-        uint64_t previous = ends_[n];
+    std::string_view text(uint32_t id) const {
+        uint64_t end = ends_[id + 1];
+        uint64_t previous = ends_[id];
         uint64_t block = end >> 32;
         uint64_t start = (previous >> 32) == block ? (previous & 0xffffffffu) : 0;
         return std::string_view(blocks_[block].data() + start, (end & 0xffffffffu) - start);
@@ -36,21 +48,77 @@ public:
     static constexpr size_t blockBytes = size_t{1} << 20;
 
 private:
-    static uint64_t hashOf(std::string_view s);
     void grow();
-    void append(std::string_view name);
+    uint32_t append(std::string_view text);
 
-    // The names, one after the other; a name that does not fit in the last
-    // block starts a new one (at least as large as the name).
     std::vector<std::string> blocks_;
-    // Where name n - 1 ends: its block in the high half, the end's offset in
-    // the low half. A name starts where the one before ends, or at 0 when
-    // that one is in an earlier block.
+    // Where text id - 1 ends: its block in the high half, the end's offset
+    // in the low half.
     std::vector<uint64_t> ends_{0};
+    // Per slot: the text's 32-bit hash in the high half, id + 1 in the low
+    // half; 0 for an empty slot.
+    std::vector<uint64_t> slots_;
+    size_t indexed_ = 0;
+};
+
+class OutputNames {
+public:
+    // The number of a text name and whether it is new; a new name takes the
+    // next number.
+    std::pair<int32_t, bool> intern(std::string_view name);
+    // The id of an atom name's prefix: the predicate's printed name with its
+    // hidden mark.
+    uint32_t prefixId(std::string_view prefix);
+    // The number of the name prefix(args), or just prefix without arguments.
+    std::pair<int32_t, bool> internAtom(uint32_t prefix, const TERM* args, uint32_t arity);
+    // Appends a name that lookups do not find ("#false" as number 0).
+    void appendUnindexed(std::string_view name);
+    // The number of a known text name, or -1.
+    int32_t find(std::string_view name) const;
+
+    // Appends the text of name n.
+    void appendName(std::string& out, int32_t n) const;
+    std::string name(int32_t n) const {
+        std::string s;
+        appendName(s, n);
+        return s;
+    }
+    // Whether name n begins with "#" (a hidden atom or the system's own).
+    bool isHidden(int32_t n) const {
+        std::string_view p = prefixes_.text(prefixOf_[n]);
+        return !p.empty() && p[0] == '#';
+    }
+    size_t size() const { return prefixOf_.size(); }
+    // Whether names are kept as text (an ambiguous spelling was met).
+    bool keepsText() const { return textOnly_; }
+
+private:
+    // A ground argument as one word: the type in the low three bits, above
+    // it an integer's value or the index of anything else.
+    static uint64_t pack(const TERM& t);
+    static TERM unpack(uint64_t word);
+    uint64_t hashOf(uint32_t prefix, const uint64_t* args, size_t count) const;
+    bool sameName(int32_t n, uint32_t prefix, const uint64_t* args, size_t count) const;
+    std::pair<int32_t, bool> internKey(uint32_t prefix, const uint64_t* args, size_t count);
+    void growSlots();
+    // Whether a spelling met since the last look makes texts ambiguous.
+    bool tablesAmbiguous();
+    void switchToText();
+
+    TextArena prefixes_;             // prefixes and text names
+    std::vector<uint32_t> prefixOf_;  // per number: its prefix
+    std::vector<uint64_t> argsEnd_{0};  // number n's arguments: args_[argsEnd_[n], argsEnd_[n + 1])
+    std::vector<uint64_t> args_;
     // Per slot: the name's 32-bit hash in the high half, number + 1 in the
     // low half; 0 for an empty slot.
     std::vector<uint64_t> slots_;
     size_t indexed_ = 0;
+    std::vector<uint64_t> packed_;  // the arguments being looked up
+    std::string scratch_;
+    bool textOnly_ = false;
+    // How far the interning tables have been looked at for ambiguous
+    // spellings.
+    uint64_t seenConstants_ = 0, seenFunctors_ = 0, seenComplex_ = 0;
 };
 
 }  // namespace zeb

@@ -23,7 +23,7 @@ void PrinterOutputBuilder::writeInconsistentOrQueryVariant(int firstList) {
     out_.endLine();
     out_.put("0");
     out_.put(kTab2);
-    out_.put(names_.name(0));
+    putName(0);
     out_.endLine();
     out_.put("1");
     out_.put(kTab2);
@@ -62,6 +62,12 @@ void PrinterOutputBuilder::numberInputFacts() {
         for (const ATOM& a : *edbFacts.setOf(p)) trueAtomIds_.push_back(atomNumber(a));
 }
 
+void PrinterOutputBuilder::putName(int32_t n) {
+    scratch_.clear();
+    names_.appendName(scratch_, n);
+    out_.put(scratch_);
+}
+
 void PrinterOutputBuilder::printNamesTable() {
     bool withStatus = !aggregateAtomIds_.empty();
     out_.put("-1 Names Table");
@@ -70,17 +76,16 @@ void PrinterOutputBuilder::printNamesTable() {
     out_.endLine();
     out_.put(withStatus ? "0 0" : "0");
     out_.put(kTab2);
-    out_.put(names_.name(0));
+    putName(0);
     out_.endLine();
     int32_t count = static_cast<int32_t>(names_.size());
     for (int32_t n = 1; n < count; ++n) {
-        std::string_view name = names_.name(n);
-        bool hidden = !name.empty() && name[0] == '#';
+        bool hidden = names_.isHidden(n);
         if (!withStatus) {
             if (hidden) continue;
             out_.putInt(n);
             out_.put(kTab2);
-            out_.put(name);
+            putName(n);
             out_.endLine();
             continue;
         }
@@ -90,7 +95,10 @@ void PrinterOutputBuilder::printNamesTable() {
         out_.put(' ');
         out_.putInt(status);
         out_.put(kTab2);
-        out_.put(hidden ? std::string_view("#h") : name);
+        if (hidden)
+            out_.put("#h");
+        else
+            putName(n);
         out_.endLine();
     }
     out_.put("-4 ");

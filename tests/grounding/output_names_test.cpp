@@ -1,8 +1,10 @@
-// The name arena: numbers in order first met, names intact across blocks.
+// The output names: numbers in order first met, names kept as prefixes with
+// arguments or as text, the same number for the same text in every case.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "core/store.h"
 #include "grounding/output_names.h"
 
 namespace zeb {
@@ -15,7 +17,7 @@ TEST(OutputNames, NamesAcrossBlocks) {
     names.appendUnindexed("#false");
     std::vector<std::string> texts;
     for (int i = 0; i < 150000; ++i) texts.push_back("name_" + std::to_string(i) + std::string(i % 7, 'x'));
-    texts.insert(texts.begin() + 70000, std::string(OutputNames::blockBytes + 5, 'L'));
+    texts.insert(texts.begin() + 70000, std::string(TextArena::blockBytes + 5, 'L'));
     texts.insert(texts.begin() + 3, "");
     for (size_t i = 0; i < texts.size(); ++i)
         ASSERT_EQ(names.intern(texts[i]), std::make_pair(static_cast<int32_t>(i + 1), true));
@@ -26,6 +28,80 @@ TEST(OutputNames, NamesAcrossBlocks) {
         ASSERT_EQ(names.name(static_cast<int32_t>(i + 1)), texts[i]) << i;
         ASSERT_EQ(names.intern(texts[i]), std::make_pair(static_cast<int32_t>(i + 1), false)) << i;
     }
+}
+
+TERM integer(int32_t v) { return TERM::ofInteger(v); }
+TERM constant(const char* text) { return makeConstant(text); }
+TERM function(const char* functor, std::vector<TERM> args) {
+    return makeComplexTerm(COMPLEX_FUNCTION, FUNCTOR_TABLE.insert(functor).index, std::move(args));
+}
+TERM list(std::vector<TERM> elements, bool tail = false) {
+    return makeComplexTerm(COMPLEX_LIST, tail ? 1 : 0, std::move(elements));
+}
+
+struct Names {
+    OutputNames names;
+    Names() { names.appendUnindexed("#false"); }
+    std::pair<int32_t, bool> atom(const char* prefix, std::vector<TERM> args) {
+        return names.internAtom(names.prefixId(prefix), args.data(), static_cast<uint32_t>(args.size()));
+    }
+};
+
+// Atom names are numbered by their arguments' identity and spelled when
+// asked; an atom without arguments and a text name of the same spelling
+// are one name.
+TEST(OutputNames, AtomNamesByStructure) {
+    Names n;
+    TERM nested = function("s", {function("s", {constant("z")})});
+    struct Case {
+        const char* prefix;
+        std::vector<TERM> args;
+        const char* text;
+    } cases[] = {
+        {"p", {integer(1)}, "p(1)"},
+        {"p", {constant("a")}, "p(a)"},
+        {"p", {integer(-2000000000), integer(7)}, "p(-2000000000,7)"},
+        {"#q", {nested, list({integer(1), constant("b")})}, "#q(s(s(z)),[1,b])"},
+        {"-p", {integer(1)}, "-p(1)"},
+        {"v", {}, "v"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        ASSERT_EQ(n.atom(cases[i].prefix, cases[i].args), std::make_pair(static_cast<int32_t>(i + 1), true)) << i;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        int32_t number = static_cast<int32_t>(i + 1);
+        EXPECT_EQ(n.atom(cases[i].prefix, cases[i].args), std::make_pair(number, false)) << i;
+        EXPECT_EQ(n.names.name(number), cases[i].text);
+        EXPECT_EQ(n.names.isHidden(number), cases[i].text[0] == '#') << i;
+    }
+    EXPECT_EQ(n.names.intern("v"), std::make_pair(6, false));
+    EXPECT_EQ(n.names.find("v"), 6);
+    EXPECT_EQ(n.names.intern("#0 < #count{<1:p(1)>} < 2"), std::make_pair(7, true));
+}
+
+// Once a spelling can be mistaken for another (a constant spelled like an
+// integer, a list whose tail is a list, a text shaped like an atom), names
+// go by their texts and keep their numbers.
+TEST(OutputNames, SameTextSameNumberWhenSpellingsAreAmbiguous) {
+    Names n;
+    ASSERT_EQ(n.atom("p", {integer(12345)}).first, 1);
+    ASSERT_EQ(n.atom("p", {list({constant("a"), list({constant("b")})})}).first, 2);
+    ASSERT_EQ(n.atom("r", {constant("x")}).first, 3);
+    EXPECT_EQ(n.atom("p", {constant("12345")}), std::make_pair(1, false)) << "the constant spelled 12345";
+    EXPECT_TRUE(n.names.keepsText());
+    EXPECT_EQ(n.atom("p", {list({constant("a"), list({constant("b")})}, true)}), std::make_pair(2, false));
+    EXPECT_EQ(n.names.intern("r(x)"), std::make_pair(3, false));
+    EXPECT_EQ(n.names.name(1), "p(12345)");
+    EXPECT_EQ(n.names.name(2), "p([a,[b]])");
+    EXPECT_EQ(n.atom("p", {integer(3)}), std::make_pair(4, true));
+}
+
+// A text shaped like an atom finds the atom's number while names are still
+// kept as structure.
+TEST(OutputNames, AtomShapedTextFindsTheAtom) {
+    Names n;
+    ASSERT_EQ(n.atom("t", {integer(4), constant("c")}).first, 1);
+    EXPECT_EQ(n.names.intern("t(4,c)"), std::make_pair(1, false));
+    EXPECT_EQ(n.atom("t", {integer(4), constant("c")}), std::make_pair(1, false));
 }
 
 }  // namespace
