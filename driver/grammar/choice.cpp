@@ -86,14 +86,6 @@ void CHOICE_HEAD::addElementOnce(const ATOM& atom, const CONJUNCTION& written) {
     appendElement(*this, atom, std::move(condition));
 }
 
-void insertLiteralOnce(CONJUNCTION& body, LITERAL literal) {
-    size_t from = literal.negated ? body.firstNegative() : 0;
-    size_t to = literal.negated ? body.size() : body.firstNegative();
-    for (size_t i = from; i < to; ++i)
-        if (sameLiteral(body[i], literal)) return;
-    body.add(std::move(literal));
-}
-
 std::vector<TERM> variablesOfLiterals(const CHOICE_HEAD& head, const std::vector<LITERAL>& literals) {
     TERM_SET seen;
     for (const LITERAL& l : literals) {

@@ -33,8 +33,6 @@ extern uint32_t choiceRuleCounter;
 // the literals (an aggregate shows only its guard variables), in TERM order.
 std::vector<TERM> variablesOfLiterals(const CHOICE_HEAD& head, const std::vector<LITERAL>& literals);
 
-// Adds the literal unless an equal literal is in the conjunction already.
-void insertLiteralOnce(CONJUNCTION& body, LITERAL literal);
 // Translates a choice rule into rules and a constraint and completes them;
 // body is empty for a choice rule without body.
 void makeChoiceRules(CHOICE_HEAD& head, const std::vector<LITERAL>& body);

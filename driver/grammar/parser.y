@@ -49,7 +49,7 @@ static_assert(std::is_trivially_copyable_v<ParserValue>, "parser stacks are copi
 #define TEXT(v) POOLS.texts.take(Handle<std::string>{(v).handle})
 #define TERMS(v) POOLS.terms.take(Handle<std::vector<TERM>>{(v).handle})
 #define ATOMV(v) POOLS.atoms.take(Handle<ATOM>{(v).handle})
-#define BODY(v) POOLS.bodies.take(Handle<CONJUNCTION>{(v).handle})
+#define BODY(v) POOLS.bodies.take(Handle<BODY_BUILDER>{(v).handle}).finish()
 #define HEAD(v) POOLS.heads.take(Handle<std::vector<ATOM>>{(v).handle})
 #define RULES(v) POOLS.rules.take(Handle<std::vector<RULE>>{(v).handle})
 #define CHOICE(v) POOLS.choices.get(Handle<CHOICE_HEAD>{(v).handle})
@@ -71,9 +71,7 @@ static_assert(std::is_trivially_copyable_v<ParserValue>, "parser stacks are copi
 
 /* A body literal from an atom value. */
 static uint32_t literalBody(ParserValue atom, bool negated) {
-    CONJUNCTION c;
-    c.add(LITERAL(ATOMV(atom), negated));
-    return PUT_BODY(std::move(c));
+    return PUT_BODY(BODY_BUILDER(LITERAL(ATOMV(atom), negated)));
 }
 }
 
@@ -414,9 +412,9 @@ elem_begin
 body
     : body_literal
     | body body_comma body_literal {
-          CONJUNCTION& body = POOLS.bodies.get(Handle<CONJUNCTION>{$1.handle});
+          BODY_BUILDER& body = POOLS.bodies.get(Handle<BODY_BUILDER>{$1.handle});
           CONJUNCTION next = BODY($3);
-          insertLiteralOnce(body, std::move(next[0]));
+          body.insertLiteralOnce(std::move(next[0]));
           $$ = $1;
       }
     ;

@@ -11,6 +11,7 @@
 
 #include "builtins/aggregate_function.h"
 #include "core/statement.h"
+#include "driver/grammar/body_builder.h"
 #include "driver/grammar/choice.h"
 #include "driver/grammar/parse_values.h"
 #include "driver/grammar/statements.h"
@@ -21,7 +22,7 @@ struct ReaderPools {
     ValuePool<std::string> texts;
     ValuePool<std::vector<TERM>> terms;
     ValuePool<ATOM> atoms;
-    ValuePool<CONJUNCTION> bodies;
+    ValuePool<BODY_BUILDER> bodies;
     ValuePool<std::vector<ATOM>> heads;
     ValuePool<std::vector<RULE>> rules;
     ValuePool<CHOICE_HEAD> choices;

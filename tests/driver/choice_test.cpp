@@ -77,18 +77,6 @@ TEST(ChoiceRecord, CollectsVariablesOfAtomsConditionsAndBounds) {
     EXPECT_EQ(head.variables, (TERM_SET{X, Y, Z, N}));
 }
 
-TEST(ChoiceRecord, InsertLiteralOnce) {
-    CONJUNCTION body;
-    insertLiteralOnce(body, pos(atom("cb")));
-    insertLiteralOnce(body, pos(atom("cc")));
-    insertLiteralOnce(body, pos(atom("cb")));
-    insertLiteralOnce(body, neg(atom("cb")));
-    insertLiteralOnce(body, neg(atom("cb")));
-    std::ostringstream os;
-    os << RULE({atom("ca")}, body);
-    EXPECT_EQ(os.str(), "ca :- cb, cc, not cb.");
-}
-
 // ---- choice rules as the reader stores them ---------------------------------
 
 struct RuleCase {
