@@ -326,6 +326,13 @@ bool ORDERED_BODY::isAggregateReady(const LITERAL& l, const std::vector<uint8_t>
     return (*counts.complete)[q] && (*counts.allTrue)[q];
 }
 
+bool ORDERED_BODY::enumeratesValues(const LITERAL& l) const {
+    const AGGREGATE_ATOM& a = *l.atom.aggregate;
+    if (l.negated || !a.assignment || !a.lowerGuard.isVariable()) return false;
+    const LITERAL* inner = innerLiteral(l);
+    return inner && !((*counts.complete)[inner->atom.predicate] && (*counts.allTrue)[inner->atom.predicate]);
+}
+
 int ORDERED_BODY::classifyLiteral(const LITERAL& l, const std::vector<uint8_t>& bound) const {
     int32_t kind = l.atom.kind();
     if (kind == PRED_AGGREGATE) return isAggregateReady(l, bound) ? CLASS_READY_AGGREGATE : CLASS_BLOCKED_AGGREGATE;
@@ -404,6 +411,11 @@ void ORDERED_BODY::orderBody() {
                 uint32_t e = literalSize(order[best]), f = literalSize(order[k]);
                 bool stays = h > g || (h == g && e < f) || (h == g && e == f && unboundArgs(b) >= unboundArgs(cand));
                 wins = !stays;
+            } else if (d == CLASS_BLOCKED_AGGREGATE && c == CLASS_BLOCKED_AGGREGATE) {
+                // Only blocked aggregates remain: one that enumerates its
+                // candidate values comes first, since its variable may be
+                // what the others wait for.
+                wins = enumeratesValues(cand) && !enumeratesValues(literalAt(best));
             } else {
                 wins = d < c;
             }
@@ -415,7 +427,12 @@ void ORDERED_BODY::orderBody() {
         if (c == CLASS_BLOCKED_AGGREGATE) {
             const LITERAL& l = literalAt(best);
             const LITERAL* inner = innerLiteral(l);
-            if (inner && (*counts.complete)[inner->atom.predicate] && (*counts.allTrue)[inner->atom.predicate]) {
+            if (enumeratesValues(l)) {
+                // The matcher tries its values one by one; the rest keep
+                // their order after it.
+                if (best != pos) swapPositions(pos, best);
+            } else if (inner && (*counts.complete)[inner->atom.predicate] &&
+                       (*counts.allTrue)[inner->atom.predicate]) {
                 std::string text = "Cyclic assignment dependency for _";
                 const TERM& g = l.atom.aggregate->lowerGuard;
                 text += std::to_string(static_cast<uint32_t>(g.value));

@@ -51,6 +51,9 @@ public:
     bool isRecursiveLiteral(const LITERAL& l) const;
     int classifyLiteral(const LITERAL& l, const std::vector<uint8_t>& bound) const;
     bool isAggregateReady(const LITERAL& l, const std::vector<uint8_t>& bound) const;
+    // A blocked assignment aggregate whose set can still change: the matcher
+    // enumerates its candidate values instead of computing one value.
+    bool enumeratesValues(const LITERAL& l) const;
     void swapPositions(uint32_t a, uint32_t b);
     // "Ordered Body:" trace lines.
     void print(std::string& out) const;
