@@ -313,6 +313,23 @@ void INSTANTIATOR::matchBody(ORDERED_BODY& body, int statementKind, bool exitRul
         return l.atom.aggregate && aggregateWork[body.writtenAt(i)].values.empty();
     };
 
+    // Where a failure jumps back to, skipping literals that cannot give
+    // another value. Below the success bound lie literals whose current
+    // values led to a complete match: an exhausted literal above it may owe
+    // its exhaustion to that match rather than to a conflict, so no jump
+    // goes below it; reaching it lowers it to the next relevant binder.
+    int successBound = -1;
+    auto failureJump = [&](int target) {
+        target = std::max(target, successBound);
+        while (target != -1 && cannotRetry(target)) {
+            bj.markConflict(target);
+            if (target == successBound) successBound = bj.successTarget[successBound];
+            target = std::max(bj.conflictTarget(target), successBound);
+        }
+        if (target != -1 && target == successBound) successBound = bj.successTarget[target];
+        return target;
+    };
+
     auto emit = [&]() {
         switch (statementKind) {
             case STATEMENT_RULE: emitRuleInstance(*static_cast<const RULE*>(statement), component); break;
@@ -330,7 +347,6 @@ void INSTANTIATOR::matchBody(ORDERED_BODY& body, int statementKind, bool exitRul
         return;
     }
     int pos = 0;
-    int successBound = -1;
     bool forward = true;
     bool stop = false;
     enter(0);
@@ -370,11 +386,7 @@ void INSTANTIATOR::matchBody(ORDERED_BODY& body, int statementKind, bool exitRul
                 // Nothing between the binders of its global variables and
                 // the aggregate can change its elements.
                 bj.markConflict(pos);
-                int target = bj.failureTarget[pos];
-                while (target != -1 && cannotRetry(target)) {
-                    bj.markConflict(target);
-                    target = bj.conflictTarget(target);
-                }
+                int target = failureJump(bj.failureTarget[pos]);
                 forward = false;
                 if (target == -1) {
                     stop = true;
@@ -447,22 +459,7 @@ void INSTANTIATOR::matchBody(ORDERED_BODY& body, int statementKind, bool exitRul
             continue;
         }
         bj.markConflict(pos);
-        int target;
-        if (forward) {
-            target = bj.failureTarget[pos];
-            while (target != -1 && cannotRetry(target)) {
-                bj.markConflict(target);
-                target = bj.conflictTarget(target);
-            }
-        } else {
-            target = std::max(bj.conflictTarget(pos), successBound);
-            while (target != -1 && cannotRetry(target)) {
-                bj.markConflict(target);
-                if (target == successBound) successBound = bj.successTarget[successBound];
-                target = std::max(bj.conflictTarget(target), successBound);
-            }
-            if (target != -1 && target == successBound) successBound = bj.successTarget[target];
-        }
+        int target = failureJump(forward ? bj.failureTarget[pos] : bj.conflictTarget(pos));
         forward = false;
         if (target == -1) {
             endVariant();
