@@ -118,6 +118,10 @@ private:
         uint8_t source = 0;
         bool groundCheck = false;
         bool done = false;
+        // A recursive literal before the Delta literal of a variant reads
+        // only the atoms of I that are not in Delta: an atom that turned
+        // from undefined to true is new, and the Delta literal meets it.
+        bool oldOnly = false;
         int indexArgument = -1;
         TERM key;
         LiteralMatchState builtin;
@@ -150,12 +154,12 @@ private:
     // Matching.
     void matchBody(ORDERED_BODY& body, int statementKind, bool exitRule, const void* statement,
                    uint32_t component, const std::vector<uint32_t>* headVars, int iteration);
-    void startCursor(Cursor& c, const LITERAL& l, LITERAL_SOURCE source, int indexArgument);
+    void startCursor(Cursor& c, const LITERAL& l, LITERAL_SOURCE source, bool oldOnly, int indexArgument);
     bool matchPositive(const LITERAL& l, Cursor& c, uint32_t& matched);
     bool unifyArgs(const std::vector<TERM>& pattern, const TERM* values);
     bool unifyTerm(const TERM& pattern, const TERM& value);
     bool unifyComplex(const COMPLEX_TERM& pattern, const TERM& value);
-    bool containsGroundInstance(const LITERAL& l, LITERAL_SOURCE source, uint32_t& slot);
+    bool containsGroundInstance(const LITERAL& l, LITERAL_SOURCE source, bool oldOnly, uint32_t& slot);
     bool isCertainlyTrue(const LITERAL& l, uint32_t& slot);
     int chooseIndexArgument(const LITERAL& l, uint32_t evalPos, const ORDERED_BODY& body, bool recursive);
     void unbindTo(size_t trailSize);

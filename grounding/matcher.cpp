@@ -138,7 +138,7 @@ bool INSTANTIATOR::unifyArgs(const std::vector<TERM>& pattern, const TERM* value
     return true;
 }
 
-bool INSTANTIATOR::containsGroundInstance(const LITERAL& l, LITERAL_SOURCE source, uint32_t& s) {
+bool INSTANTIATOR::containsGroundInstance(const LITERAL& l, LITERAL_SOURCE source, bool oldOnly, uint32_t& s) {
     PredicateStore* store;
     s = slotOf(l.atom, store);
     if (s == NO_SLOT) return false;
@@ -146,7 +146,7 @@ bool INSTANTIATOR::containsGroundInstance(const LITERAL& l, LITERAL_SOURCE sourc
     switch (source) {
         case SOURCE_DELTA: return store->inDelta(s) != TRUTH_ABSENT;
         case SOURCE_I_AND_DELTA: return store->inI(s) != TRUTH_ABSENT || store->inDelta(s) != TRUTH_ABSENT;
-        default: return store->inI(s) != TRUTH_ABSENT;
+        default: return store->inI(s) != TRUTH_ABSENT && !(oldOnly && store->inDelta(s) != TRUTH_ABSENT);
     }
 }
 
@@ -172,8 +172,9 @@ int INSTANTIATOR::chooseIndexArgument(const LITERAL& l, uint32_t evalPos, const 
     });
 }
 
-void INSTANTIATOR::startCursor(Cursor& c, const LITERAL& l, LITERAL_SOURCE source, int indexArgument) {
+void INSTANTIATOR::startCursor(Cursor& c, const LITERAL& l, LITERAL_SOURCE source, bool oldOnly, int indexArgument) {
     c.store = store_.find(l.atom.predicate);
+    c.oldOnly = oldOnly && source == SOURCE_I;
     c.index = nullptr;
     c.list = nullptr;
     c.at = 0;
@@ -212,7 +213,7 @@ bool INSTANTIATOR::matchPositive(const LITERAL& l, Cursor& c, uint32_t& matched)
     if (c.groundCheck) {
         if (c.done) return false;
         c.done = true;
-        return containsGroundInstance(l, static_cast<LITERAL_SOURCE>(c.source), matched);
+        return containsGroundInstance(l, static_cast<LITERAL_SOURCE>(c.source), c.oldOnly, matched);
     }
     if (!c.store) return false;
     const int indexArgument = c.indexArgument;
@@ -245,6 +246,7 @@ bool INSTANTIATOR::matchPositive(const LITERAL& l, Cursor& c, uint32_t& matched)
         }
         if (c.part == 0) {
             if (c.store->inI(slot) == TRUTH_ABSENT) continue;
+            if (c.oldOnly && c.store->inDelta(slot) != TRUTH_ABSENT) continue;
         } else {
             if (c.store->inDelta(slot) == TRUTH_ABSENT) continue;
             if (c.source == SOURCE_I_AND_DELTA && c.store->inI(slot) != TRUTH_ABSENT) continue;
@@ -304,7 +306,7 @@ void INSTANTIATOR::matchBody(ORDERED_BODY& body, int statementKind, bool exitRul
             cursors[i].builtin = LiteralMatchState{};
             return;
         }
-        startCursor(cursors[i], l, body.sourceAt(i), indexArg[i]);
+        startCursor(cursors[i], l, body.sourceAt(i), body.recursive[body.writtenAt(i)] != 0, indexArg[i]);
     };
     // A literal that cannot give another value is no useful backjump target.
     auto cannotRetry = [&](int i) {
