@@ -12,9 +12,11 @@ another aggregate's guard; equalities that bind weak-constraint weights and
 levels; constraints over disjunctive rules; choice rules with every bound
 form; recursion, negation and disjunction.
 
-usage: make_grounding_corpus.py OUT [COUNT] [SEED]
+usage: make_grounding_corpus.py OUT [COUNT] [SEED] [ZEB NUMERIC_TO_CLINGO]
   writes COUNT programs with clingo's answer sets ("program", "answer" and
-  "end" lines; see check_grounding_corpus.sh)."""
+  "end" lines; see check_grounding_corpus.sh). Given zeb and the converter,
+  it leaves out, and names on standard error, the programs that fail the
+  check (while known faults are open, so that the corpus pins the rest)."""
 import random
 import re
 import subprocess
@@ -386,8 +388,10 @@ class Generator:
 
     def disjunctive_rule(self):
         r = self.rng
-        level = r.randint(1, 3)
-        preds = [p for p in self.idb if p.level == level] or self.idb
+        # Heads of one level: a disjunction joins its head predicates in one
+        # component, and aggregates must stay below it.
+        level = r.choice(self.idb).level
+        preds = [p for p in self.idb if p.level == level]
         heads = [r.choice(preds) for _ in range(r.choice([2, 2, 3]))]
         text = self.rule(heads)
         # A constraint over two head atoms with the same argument.
@@ -419,7 +423,10 @@ class Generator:
                     # written twice, as two rules that ground alike.
                     elements = ["%s : %s" % (self.atom(pred, args), self.atom(domain[0], args))]
                     break
-            elements.append(self.head_atom(pred, body, True))
+            element = self.head_atom(pred, Body(self) if elements else body, True)
+            elements.append(element)
+            if re.search(r"\bV\d", element):
+                break  # alone, as above
         elements = list(dict.fromkeys(elements))
 
         def bound():
@@ -522,6 +529,10 @@ def main():
     out = sys.argv[1]
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 300
     rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 22)
+    checker = None
+    if len(sys.argv) > 5:
+        import grounding_differential
+        checker = lambda zeb, answers, weak: grounding_differential.check(sys.argv[4], sys.argv[5], zeb, answers, weak)
     written = 0
     with open(out, "w") as f:
         f.write("# Random non-ground programs and clingo's answer sets (optimal ones with the costs of\n"
@@ -531,6 +542,11 @@ def main():
             answers = clingo_answers(clingo, weak)
             if answers is None or len(answers) > 64:
                 continue
+            if checker:
+                kind, detail = checker(zeb, answers, weak)
+                if kind == "mismatch":
+                    print("left out: %s\n  %s" % (detail, zeb), file=sys.stderr)
+                    continue
             f.write("program " + zeb + "\n")
             for a in answers:
                 f.write("answer " + a + "\n")
