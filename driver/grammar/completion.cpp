@@ -85,29 +85,32 @@ static bool isEquality(const LITERAL& l) {
     return b && b->getId() == BI_EQUAL && l.atom.args.size() == 2;
 }
 
-bool eliminateEqualities(std::vector<ATOM>* head, CONJUNCTION& body) {
+bool eliminateEqualities(std::vector<ATOM>* head, CONJUNCTION& body, std::vector<TERM>* terms) {
     std::vector<size_t> resolved;
     for (size_t i = 0; i < body.size(); ++i) {
         const LITERAL& l = body[i];
         if (l.negated || !isEquality(l)) continue;
         const TERM a = l.atom.args[0];
         const TERM b = l.atom.args[1];
-        if (!eliminateEquality(head, body, a, b)) return false;
+        if (!eliminateEquality(head, body, a, b, terms)) return false;
         resolved.push_back(i);
     }
     for (auto it = resolved.rbegin(); it != resolved.rend(); ++it) body.erase(*it);
     return true;
 }
 
-// Replaces oldTerm by newTerm in the head atoms and the body.
-static void replaceTerm(std::vector<ATOM>* head, CONJUNCTION& body, const TERM& newTerm, const TERM& oldTerm) {
+// Replaces oldTerm by newTerm in the head atoms, the body and the terms.
+static void replaceTerm(std::vector<ATOM>* head, CONJUNCTION& body, std::vector<TERM>* terms, const TERM& newTerm,
+                        const TERM& oldTerm) {
     if (head)
         for (ATOM& a : *head)
             if (!a.args.empty()) substituteTerm(a.args, newTerm, oldTerm);
+    if (terms) substituteTerm(*terms, newTerm, oldTerm);
     substituteInConjunction(body, newTerm, oldTerm);
 }
 
-bool eliminateEquality(std::vector<ATOM>* head, CONJUNCTION& body, const TERM& a, const TERM& b) {
+bool eliminateEquality(std::vector<ATOM>* head, CONJUNCTION& body, const TERM& a, const TERM& b,
+                       std::vector<TERM>* terms) {
     // Pairs still to unify; complex terms of equal shape push their
     // arguments, so nesting depth costs heap, not native stack. Each pair is
     // read after the substitutions made for the pairs before it.
@@ -129,20 +132,20 @@ bool eliminateEquality(std::vector<ATOM>* head, CONJUNCTION& body, const TERM& a
             if (p.a.variableNumber() == p.b.variableNumber()) continue;
             const TERM& keep = p.a.variableNumber() < p.b.variableNumber() ? p.a : p.b;
             const TERM& drop = p.a.variableNumber() < p.b.variableNumber() ? p.b : p.a;
-            replaceTerm(head, body, keep, drop);
+            replaceTerm(head, body, terms, keep, drop);
             replaced.emplace_back(keep, drop);
             continue;
         }
         if (p.b.isVariable()) std::swap(p.a, p.b);
         if (p.a.isVariable()) {
             if (p.b.isConstant() || p.b.isInteger()) {
-                replaceTerm(head, body, p.b, p.a);
+                replaceTerm(head, body, terms, p.b, p.a);
                 replaced.emplace_back(p.b, p.a);
                 continue;
             }
             if (p.b.isComplex()) {
                 if (COMPLEX_TERM::contains(complexOf(p.b), p.a)) return false;
-                replaceTerm(head, body, p.b, p.a);
+                replaceTerm(head, body, terms, p.b, p.a);
                 replaced.emplace_back(p.b, p.a);
                 continue;
             }

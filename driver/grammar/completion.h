@@ -18,11 +18,13 @@ void completeConstraint(CONJUNCTION body);
 
 // Removes every positive equality literal that a substitution resolves;
 // false when one of them can never hold. Negated equalities are kept: they
-// are tests, not bindings.
-bool eliminateEqualities(std::vector<ATOM>* head, CONJUNCTION& body);
-// Resolves a == b by substitution in the head and the body; false when it
-// can never hold.
-bool eliminateEquality(std::vector<ATOM>* head, CONJUNCTION& body, const TERM& a, const TERM& b);
+// are tests, not bindings. The substitutions reach the head atoms and the
+// given terms (a weak constraint's weight and level), when there are any.
+bool eliminateEqualities(std::vector<ATOM>* head, CONJUNCTION& body, std::vector<TERM>* terms = nullptr);
+// Resolves a == b by substitution in the head, the body and the terms; false
+// when it can never hold.
+bool eliminateEquality(std::vector<ATOM>* head, CONJUNCTION& body, const TERM& a, const TERM& b,
+                       std::vector<TERM>* terms = nullptr);
 
 // Whether v occurs in the body outside the aggregate: false when it is among
 // the given terms or the aggregate's own terms; else true when a positive

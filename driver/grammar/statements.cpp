@@ -57,12 +57,25 @@ TERM weightTerm(int64_t thousandths) {
     return TERM::ofInteger(static_cast<int32_t>(thousandths));
 }
 
+// A weight variable stands for whole units, as it does when the grounder
+// binds it; bound to an integer by an equality of the body, it becomes that
+// many thousandths (negative when they do not fit, which is refused).
+static TERM substitutedWeight(const TERM& written, const TERM& now) {
+    if (!written.isVariable() || !now.isInteger()) return now;
+    const int64_t units = now.integerValue();
+    return units < 0 ? TERM::ofInteger(-1) : weightTerm(units * WEIGHT_SCALE);
+}
+
 void completeWeakConstraint(CONJUNCTION body, std::optional<WEIGHT_LEVEL> weightLevel) {
     takePendingLiterals(body);
     checkAggregates(body);
-    if (eliminateEqualities(nullptr, body) && weightLevel) {
-        const TERM& w = weightLevel->weight;
-        const TERM& l = weightLevel->level;
+    // The equalities of the body reach the weight and the level as they
+    // reach a rule's head.
+    std::vector<TERM> weightAndLevel;
+    if (weightLevel) weightAndLevel = {weightLevel->weight, weightLevel->level};
+    if (eliminateEqualities(nullptr, body, &weightAndLevel) && weightLevel) {
+        const TERM w = substitutedWeight(weightLevel->weight, weightAndLevel[0]);
+        const TERM& l = weightAndLevel[1];
         if (!body.isSafe() || !areWeightAndLevelBound(w, l, body)) {
             countedError("Weak constraint is not safe");
         } else {

@@ -117,7 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A negated equality is a test; it is kept as written.
         StoreCase{"negated_equality_kept", "ea(X) :- eb(X), not X = a.", "{}\nea(_0) :- eb(_0), not ==(_0,a).\n"},
         StoreCase{"list_equalities", "ed(L) :- eb(X), L = [X | T], T = [b, c], X = a.", "{}\ned([a,b,c]) :- eb(a).\n"},
-        StoreCase{"constraint_equalities", ":- eb(X), ec(Y, Z), Y = X, g(Z) = g(a).", "{}\n:- eb(_0), ec(_0,a).\n"}),
+        StoreCase{"constraint_equalities", ":- eb(X), ec(Y, Z), Y = X, g(Z) = g(a).", "{}\n:- eb(_0), ec(_0,a).\n"},
+        // A weak constraint's weight and level take the substitutions too; a
+        // weight variable stands for whole units.
+        StoreCase{"weak_constraint_weight_and_level", ":~ ec(X, Y), Y = 2, L = 3, X = Z. [Y:L]", "{}\n:~ ec(_0,2). [2:3]\n"}),
     [](const ::testing::TestParamInfo<StoreCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -174,6 +177,11 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"negated_builtin_in_rule_binds_nothing", "ra(Y) :- rb(X), not #succ(X, Y).", "t.dl: line 1: Rule is not safe.\n"},
         ErrorCase{"negated_builtin_in_constraint_binds_nothing", ":- rb(X), not #succ(X, Y).", "t.dl: line 1: Constraint is not safe.\n"},
         // A quoted string that spans lines counts them.
+        ErrorCase{"weak_constraint_weight_bound_to_constant", ":~ rb(X), W = x. [W:1]",
+                  "t.dl: line 1: A weight should be a number or a variable.\n"},
+        ErrorCase{"weak_constraint_weight_bound_beyond_thousandths", ":~ rb(X), W = 3000000. [W:1]",
+                  "t.dl: line 1: Weight must be a non-negative integer..\n"},
+        ErrorCase{"weak_constraint_level_bound_to_zero", ":~ rb(X), L = 0. [1:L]", "t.dl: line 1: Level must be a positive integer..\n"},
         ErrorCase{"quoted_text_spans_lines", "ra(\"a\nb\").\nra(X).", "t.dl: line 3: Rule is not safe.\n"}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
