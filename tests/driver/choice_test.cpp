@@ -149,6 +149,62 @@ INSTANTIATE_TEST_SUITE_P(
                  "{}\nca v #choice-out_ca.\ncb v #choice-out_cb :- cc.\ncd v #choice-out_cd :- ce, cf.\n"}),
     [](const ::testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
 
+// Every bound form of the choice-head grammar, on three elements: a strict
+// bound becomes the next non-strict one, bounds written downwards swap, and
+// "!=" refuses the one count. In `count`, "#" stands for the counting set;
+// an empty `count` means no counting constraint.
+struct BoundCase {
+    const char* name;
+    const char* text;
+    const char* count;
+};
+
+void PrintTo(const BoundCase& c, std::ostream* os) { *os << c.text; }
+
+class ChoiceBounds : public ::testing::TestWithParam<BoundCase> {};
+
+TEST_P(ChoiceBounds, CountingConstraint) {
+    static uint32_t nextCounter = 2000;
+    testing::clearProgram();
+    choiceRuleCounter = nextCounter;
+    nextCounter += 10;
+    std::string expected = "{}\nya v #choice-out_ya.\nyb v #choice-out_yb.\nyc v #choice-out_yc.\n";
+    std::string count = GetParam().count;
+    if (!count.empty()) {
+        count.replace(count.find('#'), 1, "#count{_0 : #choice-in_K(_0)}");
+        expected += "#choice-in_K(ya/0) :- ya.\n#choice-in_K(yb/0) :- yb.\n#choice-in_K(yc/0) :- yc.\n:- " + count + ".\n";
+    }
+    expected = numbered(expected, choiceRuleCounter);
+    testing::ReadResult r = testing::readText(GetParam().text);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(testing::listing(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllForms, ChoiceBounds,
+    ::testing::Values(BoundCase{"none", "{ya; yb; yc}.", ""},
+                      BoundCase{"set_ge", "{ya; yb; yc} >= 2.", "not 2 <= # <= 2147483647"},
+                      BoundCase{"set_gt", "{ya; yb; yc} > 2.", "not 3 <= # <= 2147483647"},
+                      BoundCase{"set_le", "{ya; yb; yc} <= 2.", "not 0 <= # <= 2"},
+                      BoundCase{"set_lt", "{ya; yb; yc} < 2.", "not 0 <= # <= 1"},
+                      BoundCase{"set_eq", "{ya; yb; yc} = 2.", "not 2 <= # <= 2"},
+                      BoundCase{"set_ne", "{ya; yb; yc} != 2.", "2 <= # <= 2"},
+                      BoundCase{"ge_set", "2 >= {ya; yb; yc}.", "not 0 <= # <= 2"},
+                      BoundCase{"gt_set", "2 > {ya; yb; yc}.", "not 0 <= # <= 1"},
+                      BoundCase{"le_set", "2 <= {ya; yb; yc}.", "not 2 <= # <= 2147483647"},
+                      BoundCase{"lt_set", "2 < {ya; yb; yc}.", "not 3 <= # <= 2147483647"},
+                      BoundCase{"eq_set", "2 = {ya; yb; yc}.", "not 2 <= # <= 2"},
+                      BoundCase{"ne_set", "2 != {ya; yb; yc}.", "2 <= # <= 2"},
+                      BoundCase{"le_set_le", "1 <= {ya; yb; yc} <= 3.", "not 1 <= # <= 3"},
+                      BoundCase{"lt_set_le", "1 < {ya; yb; yc} <= 3.", "not 2 <= # <= 3"},
+                      BoundCase{"le_set_lt", "1 <= {ya; yb; yc} < 3.", "not 1 <= # <= 2"},
+                      BoundCase{"lt_set_lt", "1 < {ya; yb; yc} < 3.", "not 2 <= # <= 2"},
+                      BoundCase{"ge_set_ge", "3 >= {ya; yb; yc} >= 1.", "not 1 <= # <= 3"},
+                      BoundCase{"gt_set_ge", "3 > {ya; yb; yc} >= 1.", "not 1 <= # <= 2"},
+                      BoundCase{"ge_set_gt", "3 >= {ya; yb; yc} > 1.", "not 2 <= # <= 3"},
+                      BoundCase{"gt_set_gt", "3 > {ya; yb; yc} > 1.", "not 2 <= # <= 2"}),
+    [](const ::testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.name); });
+
 TEST(ChoiceRules, UnsafeElementIsReported) {
     testing::clearProgram();
     testing::ReadResult r = testing::readText("{cp(X)} :- cr.");
