@@ -51,6 +51,60 @@ private:
     uint64_t nextIndex_ = 0;
 };
 
+// Integer-keyed table: the values by index in one vector and an
+// open-addressing index of index + 1 per slot (0 empty), so that an
+// interning is one hash and a probe or two in a flat array, and an entry
+// costs a few bytes instead of a node.
+class INTEGER_NAMES_TABLE {
+public:
+    NameLookup insert(int32_t key) {
+        if ((values_.size() + 1) * 2 > slots_.size()) grow();
+        size_t mask = slots_.size() - 1;
+        for (size_t i = slotOf(key, mask);; i = (i + 1) & mask) {
+            uint32_t s = slots_[i];
+            if (s == 0) {
+                values_.push_back(key);
+                slots_[i] = static_cast<uint32_t>(values_.size());
+                return {values_.size() - 1, true};
+            }
+            if (values_[s - 1] == key) return {s - 1, false};
+        }
+    }
+
+    NameLookup find(int32_t key) const {
+        if (slots_.empty()) return {0, false};
+        size_t mask = slots_.size() - 1;
+        for (size_t i = slotOf(key, mask);; i = (i + 1) & mask) {
+            uint32_t s = slots_[i];
+            if (s == 0) return {0, false};
+            if (values_[s - 1] == key) return {s - 1, true};
+        }
+    }
+
+    int32_t operator[](uint64_t index) const { return values_[index]; }
+    uint64_t size() const { return values_.size(); }
+    uint64_t nextIndex() const { return values_.size(); }
+
+private:
+    static size_t slotOf(int32_t key, size_t mask) {
+        return static_cast<size_t>((static_cast<uint64_t>(static_cast<uint32_t>(key)) * 0x9E3779B97F4A7C15ull) >> 32) &
+               mask;
+    }
+    void grow() {
+        std::vector<uint32_t> slots(slots_.empty() ? 1024 : slots_.size() * 2, 0);
+        size_t mask = slots.size() - 1;
+        for (size_t k = 0; k < values_.size(); ++k) {
+            size_t i = slotOf(values_[k], mask);
+            while (slots[i] != 0) i = (i + 1) & mask;
+            slots[i] = static_cast<uint32_t>(k + 1);
+        }
+        slots_.swap(slots);
+    }
+
+    std::vector<int32_t> values_;
+    std::vector<uint32_t> slots_;
+};
+
 // Text-keyed table. A key ends at its first NUL byte, as C texts do.
 class TEXT_TABLE {
 public:

@@ -7,10 +7,6 @@
 
 namespace zeb {
 
-TERM TERM::ofInteger(int32_t v) {
-    return {TERM_INTEGER, v, integerConstantId(v)};
-}
-
 int COMPLEX_TERM::compare(const COMPLEX_TERM& a, const COMPLEX_TERM& b) {
     if (a.kind != b.kind) return a.kind < b.kind ? -1 : 1;
     if (a.functorIndex != b.functorIndex) return a.functorIndex < b.functorIndex ? -1 : 1;
@@ -93,10 +89,6 @@ bool isGroundTerm(const TERM& t) {
 
 TERM makeConstant(std::string_view name) {
     return TERM::constant(CONSTANT_TABLE.insert(name).index);
-}
-
-uint64_t integerConstantId(int32_t value) {
-    return INTEGER_TABLE.insert(value).index;
 }
 
 NameLookup internComplexTerm(const COMPLEX_TERM& key) {

@@ -95,11 +95,6 @@ struct COMPLEX_TERM {
 struct ComplexTermHash {
     size_t operator()(const COMPLEX_TERM& c) const;
 };
-struct IntHash {
-    size_t operator()(int32_t v) const { return static_cast<size_t>(static_cast<uint32_t>(v)) * 0x9E3779B97F4A7C15ull; }
-};
-
-using INTEGER_NAMES_TABLE = NAMES_TABLE<int32_t, IntHash>;
 using COMPLEX_NAMES_TABLE = NAMES_TABLE<COMPLEX_TERM, ComplexTermHash>;
 
 // PREDICATE_KIND values.
@@ -152,7 +147,8 @@ extern TEXT_TABLE FUNCTOR_TABLE;
 extern PREDICATE_TABLE_TYPE PREDICATE_TABLE;
 
 TERM makeConstant(std::string_view name);
-uint64_t integerConstantId(int32_t value);
+inline uint64_t integerConstantId(int32_t value) { return INTEGER_TABLE.insert(value).index; }
+inline TERM TERM::ofInteger(int32_t v) { return {TERM_INTEGER, v, integerConstantId(v)}; }
 inline const COMPLEX_TERM& complexOf(const TERM& t) { return COMPLEX_TERM_TABLE[t.value]; }
 NameLookup internComplexTerm(const COMPLEX_TERM& key);
 // Builds a function term or list from parts and interns it, with the ground
