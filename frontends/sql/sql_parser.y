@@ -37,7 +37,7 @@ static const char* const CONSTANTS_REFUSED = "Constants in select lists and cond
 
 %type <std::vector<std::string>> names column_list_opt
 %type <std::string> correlation_opt
-%type <std::vector<SSC_Tree>> select_list select_items
+%type <zeb::SSC_SelectList> select_list select_items
 %type <SSC_Tree> select_item expression term factor primary column_reference
 %type <SSC_Tree> where_opt condition and_group comparison operand
 
@@ -186,13 +186,13 @@ quantifier_opt
     ;
 
 select_list
-    : "*"            { $$.push_back(SSC_Tree::columnReference("*", "")); }
+    : "*"            { $$.addColumn("*", ""); }
     | select_items   { $$ = std::move($1); }
     ;
 
 select_items
-    : select_item                    { $$.push_back(std::move($1)); }
-    | select_items "," select_item   { $$ = std::move($1); $$.push_back(std::move($3)); }
+    : select_item                    { $$.add($1); }
+    | select_items "," select_item   { $$ = std::move($1); $$.add($3); }
     ;
 
 select_item

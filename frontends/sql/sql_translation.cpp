@@ -182,14 +182,15 @@ std::string resolveAttribute(const std::string& attribute) {
     return firstCorrelations.front();
 }
 
-// The correlation of a column reference, known to the block and having the
-// attribute; its binding is found or made.
-static SSC_Binding* bindColumn(SSC_RelSpec& column) {
-    if (column.correlation.empty()) column.correlation = resolveAttribute(column.attribute);
-    auto relation = correlationRelations.find(column.correlation);
+// The correlation of a column reference (resolved in place when it is
+// empty), known to the block and having the attribute; its binding is found
+// or made.
+static SSC_Binding* bindColumn(std::string& correlation, const std::string& attribute) {
+    if (correlation.empty()) correlation = resolveAttribute(attribute);
+    auto relation = correlationRelations.find(correlation);
     if (relation == correlationRelations.end()) {
         printAtLine();
-        std::cerr << "Error: Correlation " << column.correlation << " doesn't exist in the current context."
+        std::cerr << "Error: Correlation " << correlation << " doesn't exist in the current context."
                   << std::endl;
         fail(9);
     }
@@ -197,16 +198,15 @@ static SSC_Binding* bindColumn(SSC_RelSpec& column) {
     // binding of any other attribute would leave its variable unbound.
     auto schema = relationSchemas.find(relation->second);
     if (schema == relationSchemas.end() ||
-        std::find(schema->second.begin(), schema->second.end(), column.attribute) == schema->second.end()) {
+        std::find(schema->second.begin(), schema->second.end(), attribute) == schema->second.end()) {
         printAtLine();
-        std::cerr << "Error: Relation " << relation->second << " (correlation " << column.correlation
-                  << ") has no attribute '" << column.attribute << "'." << std::endl;
+        std::cerr << "Error: Relation " << relation->second << " (correlation " << correlation
+                  << ") has no attribute '" << attribute << "'." << std::endl;
         fail(1);
     }
-    if (SSC_Binding* found = attributeBindings.find(column.correlation, column.attribute)) return found;
-    attributeBindings.bind(column.correlation, column.attribute,
-                           SSC_Binding::ofVariable(variableCounter.freshNumber()));
-    SSC_Binding* made = attributeBindings.find(column.correlation, column.attribute);
+    if (SSC_Binding* found = attributeBindings.find(correlation, attribute)) return found;
+    attributeBindings.bind(correlation, attribute, SSC_Binding::ofVariable(variableCounter.freshNumber()));
+    SSC_Binding* made = attributeBindings.find(correlation, attribute);
     if (!made) {
         printStatementLine();
         std::cerr << "Internal Error: A Binding just registered for a scalar value wasn't found again." << std::endl;
@@ -227,21 +227,26 @@ static SSC_Binding* bindColumn(SSC_RelSpec& column) {
     fail(4);
 }
 
+[[noreturn]] static void refuseComplexSelectItem() {
+    printStatementLine();
+    std::cerr << "Error: Complex select lists not supported yet." << std::endl;
+    fail(4);
+}
+
 }  // namespace sql_translation
 
-void SSC_RelSpec::resolveSelectItem() { selectBindings.push_back(sql_translation::bindColumn(*this)); }
+void SSC_RelSpec::resolveSelectItem() { selectBindings.push_back(sql_translation::bindColumn(correlation, attribute)); }
 
-void SSC_Operator::resolveSelectItem() {
-    std::cerr << "In statement ending at line " << currentLine << ":\n"
-              << "Error: Complex select lists not supported yet." << std::endl;
-    exitProcess(4);
-}
+void SSC_Operator::resolveSelectItem() { sql_translation::refuseComplexSelectItem(); }
 
 namespace sql_translation {
 
 SSC_Binding* resolveScalar(const SSC_Tree& tree) {
     if (tree.empty()) undefinedNodeType();
-    if (tree.node->kind == SSC_Node::REL_SPEC) return bindColumn(static_cast<SSC_RelSpec&>(*tree.node));
+    if (tree.node->kind == SSC_Node::REL_SPEC) {
+        auto& column = static_cast<SSC_RelSpec&>(*tree.node);
+        return bindColumn(column.correlation, column.attribute);
+    }
     if (tree.node->kind != SSC_Node::OPERATOR) undefinedNodeType();
     const int32_t op = static_cast<const SSC_Operator&>(*tree.node).op;
     if (op == SSC_EQUAL || op == SSC_AND) {
@@ -322,8 +327,15 @@ void translateSelectBlock(const std::string& head) {
     programRules.emplace_back(std::move(headAtoms), std::move(body));
 }
 
-void endSelectBlock(std::vector<SSC_Tree>& selectList, const SSC_Tree& where) {
-    for (SSC_Tree& item : selectList) item.node->resolveSelectItem();
+void endSelectBlock(SSC_SelectList& selectList, const SSC_Tree& where) {
+    selectBindings.reserve(selectList.size());
+    std::string correlation;
+    for (const SSC_SelectList::Item& item : selectList.items()) {
+        if (item.isExpression()) refuseComplexSelectItem();
+        correlation = selectList.name(item.correlation);
+        selectBindings.push_back(bindColumn(correlation, selectList.name(item.attribute)));
+    }
+    selectList.release();
     if (!where.empty()) evaluateCondition(where);
     translateSelectBlock(headPredicateStack.back());
     clearBlockTables();

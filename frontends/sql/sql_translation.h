@@ -40,7 +40,8 @@ void endWithItem();
 // A FROM item: the alias, or the relation's own name when it has none.
 void registerCorrelation(const std::string& correlation, const std::string& relation, bool aliased);
 // The end of a SELECT block: resolves it and appends its rule.
-void endSelectBlock(std::vector<SSC_Tree>& selectList, const SSC_Tree& where);
+// The select list is emptied on the way.
+void endSelectBlock(SSC_SelectList& selectList, const SSC_Tree& where);
 
 // Resolution steps, exposed for the tests.
 std::string resolveAttribute(const std::string& attribute);

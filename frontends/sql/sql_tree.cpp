@@ -26,6 +26,37 @@ SSC_Tree SSC_Tree::operation(int32_t op, SSC_Tree leftOperand, SSC_Tree rightOpe
     return t;
 }
 
+SSC_SelectList::Data& SSC_SelectList::data() {
+    if (!data_) data_ = std::make_unique<Data>();
+    return *data_;
+}
+
+const std::vector<SSC_SelectList::Item>& SSC_SelectList::items() const {
+    static const std::vector<Item> none;
+    return data_ ? data_->items : none;
+}
+
+void SSC_SelectList::add(const SSC_Tree& item) {
+    if (!item.empty() && item.node->kind == SSC_Node::REL_SPEC) {
+        const auto& column = static_cast<const SSC_RelSpec&>(*item.node);
+        addColumn(column.correlation, column.attribute);
+        return;
+    }
+    data().items.push_back(Item{EXPRESSION, EXPRESSION});
+}
+
+void SSC_SelectList::addColumn(const std::string& correlation, const std::string& attribute) {
+    const uint32_t c = intern(correlation);
+    data().items.push_back(Item{c, intern(attribute)});
+}
+
+uint32_t SSC_SelectList::intern(const std::string& name) {
+    Data& d = data();
+    auto [it, inserted] = d.numbers.try_emplace(name, static_cast<uint32_t>(d.names.size()));
+    if (inserted) d.names.push_back(name);
+    return it->second;
+}
+
 SSC_Binding* SSC_BindingMap::find(const std::string& correlation, const std::string& attribute) {
     auto c = map_.find(correlation);
     if (c == map_.end()) return nullptr;

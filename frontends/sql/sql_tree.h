@@ -7,7 +7,9 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace zeb {
 
@@ -67,6 +69,44 @@ struct SSC_Tree {
     static SSC_Tree columnReference(std::string correlation, std::string attribute);
     static SSC_Tree operation(int32_t op, SSC_Tree leftOperand);
     static SSC_Tree operation(int32_t op, SSC_Tree leftOperand, SSC_Tree rightOperand);
+};
+
+// A select list as it waits for its block's FROM list, which comes after it
+// and decides what the items mean. A list of a million items must not cost a
+// tree node each: an item is two numbers, the correlation and attribute
+// names interned per list, or the mark of an expression (which the
+// translation refuses when the block ends).
+class SSC_SelectList {
+public:
+    struct Item {
+        uint32_t correlation;
+        uint32_t attribute;
+        bool isExpression() const { return correlation == EXPRESSION; }
+    };
+    static constexpr uint32_t EXPRESSION = ~0u;
+
+    // Adds a select item: a column reference keeps its two names, any other
+    // tree only its place.
+    void add(const SSC_Tree& item);
+    void addColumn(const std::string& correlation, const std::string& attribute);
+    const std::vector<Item>& items() const;
+    const std::string& name(uint32_t number) const { return data_->names[number]; }
+    size_t size() const { return data_ ? data_->items.size() : 0; }
+    // Gives the memory back once the items are resolved.
+    void release() { data_.reset(); }
+
+private:
+    // Behind one pointer, so that the parser moves a list at the cost of a
+    // pointer while it grows.
+    struct Data {
+        std::vector<Item> items;
+        std::vector<std::string> names;
+        std::unordered_map<std::string, uint32_t> numbers;  // only looked up, never walked
+    };
+    Data& data();
+    uint32_t intern(const std::string& name);
+
+    std::unique_ptr<Data> data_;
 };
 
 // The value bound to one attribute of one correlation: a rule variable or a

@@ -65,6 +65,10 @@ TEST_F(Sql, SelectBlocksBecomeRules) {
          "WITH RECURSIVE tc(f, t) AS (SELECT f, t FROM e UNION SELECT a.f, b.t FROM tc a, e b WHERE a.t = b.f)\n"
          "SELECT f, t FROM tc;",
          "tc(X0,X1) :- e(X0,X1).\ntc(X0,X1) :- tc(X0,X3), e(X3,X1).\nsqlA0(X0,X1) :- tc(X0,X1)."},
+        // Select items that repeat a column, qualified or not, share its
+        // variable; the items keep their order.
+        {"DATALOGSCHEMA r(a, b), s(c);\nSELECT b, x.a, c, x.b, a, s.c FROM r x, s;",
+         "sqlA0(X0,X1,X2,X0,X1,X2) :- s(X2), r(X1,X0)."},
     };
     for (const Row& row : rows) {
         SetUp();
@@ -92,6 +96,30 @@ TEST_F(Sql, ParsingStopsAtASyntaxErrorAndTheNextFileIsReadFromItsStart) {
     read("DATALOGSCHEMA t2(b);\nSELECT b FROM t2;");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "in: line 2: syntax error.\n");
     EXPECT_EQ(relativeHeads(rulesText()), "sqlA0(X0) :- t2(X0).");
+}
+
+// A select list keeps each column reference as two interned names and any
+// other item as the mark of an expression, in source order.
+TEST(SqlSelectList, KeepsItemsInOrderWithSharedNames) {
+    SSC_SelectList list;
+    EXPECT_EQ(list.size(), 0u);
+    list.add(SSC_Tree::columnReference("", "a"));
+    list.add(SSC_Tree::columnReference("x", "a"));
+    list.add(SSC_Tree::operation(SSC_NEGATE, SSC_Tree::columnReference("", "b")));
+    list.addColumn("*", "");
+    list.add(SSC_Tree::columnReference("x", "b"));
+    std::string shown;
+    for (const SSC_SelectList::Item& item : list.items())
+        shown += item.isExpression() ? std::string("<expr> ")
+                                     : list.name(item.correlation) + "." + list.name(item.attribute) + " ";
+    EXPECT_EQ(shown, ".a x.a <expr> *. x.b ");
+    EXPECT_EQ(list.items()[0].correlation, list.items()[3].attribute);  // "" interned once
+    EXPECT_EQ(list.items()[1].attribute, list.items()[0].attribute);
+    SSC_SelectList moved = std::move(list);
+    EXPECT_EQ(moved.size(), 5u);
+    moved.release();
+    EXPECT_EQ(moved.size(), 0u);
+    EXPECT_TRUE(moved.items().empty());
 }
 
 // The grammar gives no constants to the bindings, but the merge keeps them:
