@@ -22,6 +22,7 @@
 #include "driver/phases.h"
 #include "driver/statistics.h"
 #include "frontends/diagnosis/diagnosis.h"
+#include "frontends/diagnosis/diagnosis_input.h"
 #include "frontends/planning/planning.h"
 #include "frontends/sql/sql.h"
 #include "grounding/ground_phase.h"
@@ -129,6 +130,9 @@ void checkAndTranslate() {
         case 3:
         case 4:
             translateDiagnosis();
+            // The encoding holds what the observations said; nothing reads
+            // them again (the printer of diagnoses reads the hypotheses).
+            std::vector<OBSERVATION>().swap(observations);
             if (translationHook) translationHook();
             break;
         case 6:

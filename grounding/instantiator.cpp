@@ -4,9 +4,11 @@
 #include "grounding/instantiator.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <iomanip>
 #include <iostream>
 
@@ -102,19 +104,68 @@ void INSTANTIATOR::headVariables(const RULE& rule, std::vector<uint32_t>& out) c
         for (const TERM& t : a.args) termVariables(t, out);
 }
 
+static bool hasAggregate(const std::vector<LITERAL>& literals) {
+    for (const LITERAL& l : literals)
+        if (l.atom.isAggregate()) return true;
+    return false;
+}
+
+static bool hasAggregate(const RULE& rule) {
+    if (rule.head)
+        for (const ATOM& a : *rule.head)
+            if (a.isAggregate()) return true;
+    return rule.body && hasAggregate(rule.body->literals());
+}
+
+size_t INSTANTIATOR::releasableIndex(const RULE* rule) const {
+    const RULE* first = releasableRules_->data();
+    const RULE* end = first + releasableRules_->size();
+    // Addresses of different objects are ordered by std::less only.
+    if (std::less<const RULE*>()(rule, first) || !std::less<const RULE*>()(rule, end)) return SIZE_MAX;
+    return static_cast<size_t>(rule - first);
+}
+
+void INSTANTIATOR::planRuleRelease() {
+    if (!releasableRules_) return;
+    lastComponentOfRule_.assign(releasableRules_->size(), NO_COMPONENT_NUMBER);
+    for (uint32_t c = 0; c < plan_.componentRules.size(); ++c)
+        for (const RULE* r : plan_.componentRules[c].rules) {
+            const size_t i = releasableIndex(r);
+            if (i != SIZE_MAX) lastComponentOfRule_[i] = c;
+        }
+}
+
+void INSTANTIATOR::releaseRule(const RULE& rule, uint32_t component) {
+    if (!releasableRules_) return;
+    const size_t i = releasableIndex(&rule);
+    if (i == SIZE_MAX || lastComponentOfRule_[i] != component || hasAggregate(rule)) return;
+    (*releasableRules_)[i] = RULE();
+}
+
 bool INSTANTIATOR::instantiate(int& status) {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
+    // The precheck reads the rules, which may be released before the
+    // constraints are grounded.
+    impliedConstraint_.resize(programConstraints.size());
+    for (size_t k = 0; k < programConstraints.size(); ++k)
+        impliedConstraint_[k] = precheckConstraint(programConstraints[k]);
+    planRuleRelease();
     for (uint32_t c = 0; c < plan_.components.size(); ++c) {
         const COMPONENT_PLAN::Rules& rules = plan_.componentRules[c];
         changed_ = true;
         for (size_t i = 0; i < rules.split; ++i) {
             const RULE& r = *rules.rules[i];
             if (checkAggregateRecursion(r, c)) return stopOnAggregateRecursion(status);
-            if (isRuleOfEarlierComponent(r, c)) continue;
+            if (isRuleOfEarlierComponent(r, c)) {
+                releaseRule(r, c);
+                continue;
+            }
             if (groundingTrace) startRuleTimer(ruleText(r));
             instantiateRule(r, true, 1, c);
             if (groundingTrace) stopRuleTimer();
             if (errorState_ != 0) return !reportError(ruleText(r), status);
+            // An exit rule is grounded once.
+            releaseRule(r, c);
         }
         for (int iteration = 0; changed_; ++iteration) {
             changed_ = false;
@@ -142,29 +193,34 @@ bool INSTANTIATOR::instantiate(int& status) {
         }
         for (uint32_t p : plan_.components[c]) complete_[p] = 1;
         completePendingRules();
+        for (size_t i = rules.split; i < rules.rules.size(); ++i) releaseRule(*rules.rules[i], c);
     }
     phaseTimers[TIMER_STATISTICS_RESET].start();
     statistics_->resetAll();
     phaseTimers[TIMER_STATISTICS_RESET].stop();
 
     phaseTimers[TIMER_CONSTRAINTS].start();
-    for (const CONSTRAINT& constraint : programConstraints) {
-        if (precheckConstraint(constraint)) continue;
-        if (groundingTrace) startRuleTimer(constraintText(constraint.body));
-        instantiateConstraint(constraint);
-        if (groundingTrace) stopRuleTimer();
-        if (errorState_ != 0) {
-            phaseTimers[TIMER_CONSTRAINTS].stop();
-            return !reportError(constraintText(constraint.body), status);
+    for (size_t k = 0; k < programConstraints.size(); ++k) {
+        CONSTRAINT& constraint = programConstraints[k];
+        if (!impliedConstraint_[k]) {
+            if (groundingTrace) startRuleTimer(constraintText(constraint.body));
+            instantiateConstraint(constraint);
+            if (groundingTrace) stopRuleTimer();
+            if (errorState_ != 0) {
+                phaseTimers[TIMER_CONSTRAINTS].stop();
+                return !reportError(constraintText(constraint.body), status);
+            }
         }
+        if (releasableRules_ && !hasAggregate(constraint.body.literals())) constraint.body = CONJUNCTION();
     }
     phaseTimers[TIMER_CONSTRAINTS].stop();
 
-    for (const WEAK_CONSTRAINT& weak : programWeakConstraints) {
+    for (WEAK_CONSTRAINT& weak : programWeakConstraints) {
         if (groundingTrace) startRuleTimer(weakConstraintTraceText(weak));
         instantiateWeakConstraint(weak);
         if (groundingTrace) stopRuleTimer();
         if (errorState_ != 0) return !reportError(weakConstraintTraceText(weak), status);
+        if (releasableRules_ && !hasAggregate(weak.body.literals())) weak.body = CONJUNCTION();
     }
     status = 0;
     if (keepInterpretation_)

@@ -105,6 +105,14 @@ public:
     // the store and dropped with it: a run keeps them only for the
     // statistics, which count them.
     void setKeepInputFacts(bool keep) { keepInputFacts_ = keep; }
+    // Frees each rule of `rules` (the vector the plan's rules point into)
+    // once the last component that lists it has been grounded, and each
+    // constraint and weak constraint of the program store once it has been
+    // grounded; statements with aggregates are kept. A run does so unless
+    // something reads the statements after grounding: a program whose
+    // front-end generated a rule per input line then does not hold them
+    // all while the ground program grows.
+    void releaseStatementsWhenGround(std::vector<RULE>& rules) { releasableRules_ = &rules; }
 
 private:
     // One positive literal's walk over its candidate atoms.
@@ -133,6 +141,12 @@ private:
     void headVariables(const RULE& rule, std::vector<uint32_t>& out) const;
     void commitIteration();
     void finish();
+    // For releaseStatementsWhenGround: per rule of the releasable vector,
+    // the last component that lists it; and the release of a rule once
+    // that component no longer needs it.
+    void planRuleRelease();
+    size_t releasableIndex(const RULE* rule) const;  // SIZE_MAX when not in the vector
+    void releaseRule(const RULE& rule, uint32_t component);
 
     // Ground instances.
     void emitRuleInstance(const RULE& rule, uint32_t component);
@@ -233,6 +247,9 @@ private:
     std::vector<AGGREGATE_WORK>* aggregateWork_ = nullptr;  // by written position of the body matched
     std::vector<std::vector<uint32_t>> elementIds_;         // ground atom ids by predicate and slot
     std::vector<PENDING_INSTANCE> pendingRules_;
+    std::vector<RULE>* releasableRules_ = nullptr;
+    std::vector<uint32_t> lastComponentOfRule_;  // by index in *releasableRules_
+    std::vector<uint8_t> impliedConstraint_;     // per constraint: the precheck found it implied
 };
 
 // Text of statements as the trace and the error reports show them.

@@ -293,7 +293,8 @@ private:
 };
 
 // Grounds the program text; returns standard output's text and the status.
-inline std::string groundText(const std::string& program, int* status = nullptr) {
+// With `release`, the grounder frees the statements once they are grounded.
+inline std::string groundText(const std::string& program, int* status = nullptr, bool release = false) {
     MiniReader(program).read();
     DEPGRAPH graph(programRules, {}, DG_PREDICATE_NODES | DG_ORDER_BY_NEGATION);
     COMPONENT_PLAN plan = planOf(graph);
@@ -301,6 +302,7 @@ inline std::string groundText(const std::string& program, int* status = nullptr)
     int st = 0;
     {
         INSTANTIATOR grounder(plan, false, out);
+        if (release) grounder.releaseStatementsWhenGround(programRules);
         grounder.instantiate(st);
     }
     if (status) *status = st;

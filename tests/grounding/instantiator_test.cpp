@@ -119,5 +119,27 @@ TEST(Instantiator, OrderAndSemiNaiveSettingsGiveTheSameProgram) {
     }
 }
 
+// Statements freed as soon as they are grounded give the same output, and
+// none is left once grounding ends: a disjunctive rule whose heads lie in
+// two components included, which the later component lists again, and the
+// rule that shows a constraint implied, which is read after its component.
+TEST(Instantiator, ReleasingGroundedStatementsKeepsTheOutput) {
+    const char* programs[] = {
+        "e(1,2). e(2,3). e(3,1). e(3,4). r(X) :- e(1,X). r(Y) :- r(X), e(X,Y), not s(Y). "
+        "s(Y) :- r(Y), not r(Y). t(X,Y) :- r(X), e(X,Y), r(Y). u(X) v w(X) :- t(X,Y), not s(Y). "
+        ":- u(X), w(X). :~ u(X), e(X,Y). [1:1]",
+        "d(1). d(2). a(X) v b(X) :- d(X). c(X) :- a(X), not b(X). :- c(1). :~ b(X). [X:1]",
+        "h1. h2. s(1) v n(1). s(2) v n(2). h1 :- s(1). h2 :- s(2). :- not h1.",
+        "x v y. z :- x. z :- y. y :- z, not x.",
+    };
+    for (const char* program : programs) {
+        const std::string kept = groundText(program);
+        EXPECT_EQ(groundText(program, nullptr, true), kept) << program;
+        for (const RULE& r : programRules) EXPECT_TRUE(!r.head && !r.body) << program;
+        for (const CONSTRAINT& c : programConstraints) EXPECT_TRUE(c.body.empty()) << program;
+        for (const WEAK_CONSTRAINT& w : programWeakConstraints) EXPECT_TRUE(w.body.empty()) << program;
+    }
+}
+
 }  // namespace
 }  // namespace zeb
