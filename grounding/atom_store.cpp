@@ -72,8 +72,9 @@ bool PredicateStore::equalTuple(uint32_t slot, const TERM* tuple) const {
 }
 
 // Doubles the table; the hash in each entry places it anew without reading
-// the tuple.
-void PredicateStore::growTable() { rehash(table_.empty() ? 16 : table_.size() * 2); }
+// the tuple. A table starts small: programs with a predicate per input line
+// (a front-end's hypotheses) have hundreds of thousands of one-atom stores.
+void PredicateStore::growTable() { rehash(table_.empty() ? 4 : table_.size() * 2); }
 
 void PredicateStore::reserve(size_t atoms) {
     args_.reserve(args_.size() + atoms * arity_);

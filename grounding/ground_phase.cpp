@@ -61,6 +61,11 @@ int groundNonGroundProgram(bool instantiateOnly, std::vector<RULE>* rulesBeforeM
         }
     }
     COMPONENT_PLAN plan = planOf(*graph);
+    // The grounder reads only the plan: the graph goes before the ground
+    // program grows.
+    phaseTimers[TIMER_DEPGRAPH].start();
+    graph.reset();
+    phaseTimers[TIMER_DEPGRAPH].stop();
     int status = 0;
     {
         INSTANTIATOR grounder(plan, instantiateOnly, std::cout);
@@ -73,7 +78,6 @@ int groundNonGroundProgram(bool instantiateOnly, std::vector<RULE>* rulesBeforeM
         // after grounding; otherwise nothing does.
         if (statsLevel == 0 && !printDepGraphsRequested) grounder.releaseStatementsWhenGround(programRules);
         grounder.instantiate(status);
-        graph.reset();
     }
     return status;
 }
