@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
-# Search benchmark against clasp, on a Release build (first answer set):
+# Search benchmark against clasp, on a Release build, first answer set:
 #  - zeb: the test-only zeb_solve reads, grounds and searches the core
 #    program; the search's time is its wall time less that of zeb, which
 #    reads and grounds the same program and writes the ground program;
-#  - clasp: the same ground program (zeb's numeric output, turned into a
-#    clingo program by numeric_to_clingo and into smodels by gringo), timed
-#    by clasp itself ("Time").
-# Families from ../shared/bench: queens, colouring, Hamiltonian cycles.
+#  - clasp and clasp --no-lookback (no learning, no backjumping, no
+#    restarts: a plain choice-point search like zeb's) on the same ground
+#    program (zeb's numeric output, turned into a clingo program by
+#    numeric_to_clingo and into smodels by gringo), timed by clasp itself
+#    ("Time").
+# Every run is capped at CAP seconds (default 120); a capped run counts
+# CAP in the sums and is marked ">". The last line sums the columns and
+# gives the worst ratio of zeb to clasp --no-lookback.
+# Families from ../shared/bench: queens, colorhard (random 3-colouring near
+# the threshold, satisfiable and not), hamcycle.
 #   bench/search_vs_clasp.sh [build-dir]
+#   INSTANCES="queens:18 colorhard:300:2" bench/search_vs_clasp.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build-release}
 generators=${GENERATORS:-$here/../../shared/bench}
 [ -d "$generators" ] || { echo "no benchmark generators in $generators (expected ../shared/bench beside the repository)"; exit 1; }
+cap=${CAP:-120}
 if [ ! -x "$build/tests/zeb_solve" ]; then
   cmake -S "$here/.." -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$build" --target zeb zeb_solve numeric_to_clingo -j8 >/dev/null 2>&1
@@ -21,24 +29,57 @@ command -v clasp >/dev/null && command -v gringo >/dev/null || { echo "clasp and
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-printf "%-14s %10s %14s %14s %14s\n" instance "ground s" "zeb search s" "zeb -OH- s" "clasp s"
-for instance in "queens 8" "queens 12" "queens 20" "color 300" "color 2000" "hamcycle 10" "hamcycle 20"; do
-  set -- $instance
-  python3 "$generators/$1.py" --syntax core "$2" > "$work/p.dl"
-  seconds() {  # wall seconds of a command, "timeout" after 300 s
-    local start end
-    start=$(date +%s.%N)
-    timeout 300 "$@" > /dev/null 2>&1 || { echo timeout; return; }
-    end=$(date +%s.%N)
-    echo "$start $end" | awk '{ printf "%.3f", $2 - $1 }'
-  }
+default="queens:18 queens:19 queens:20 queens:21 queens:22 queens:23 queens:24"
+for n in 300 350 400; do for seed in 1 2 3; do default+=" colorhard:$n:$seed"; done; done
+default+=" hamcycle:40 hamcycle:60 hamcycle:80 hamcycle:100"
+instances=${INSTANCES:-$default}
+
+# Wall seconds of a command (its output kept in $work/out), or "cap" when
+# it ran into the cap.
+seconds() {
+  local start end
+  start=$(date +%s.%N)
+  timeout "$cap" "$@" > "$work/out" 2>/dev/null || { echo cap; return; }
+  end=$(date +%s.%N)
+  echo "$start $end" | awk '{ printf "%.3f", $2 - $1 }'
+}
+# clasp's own time, or "cap".
+claspSeconds() {
+  local out
+  out=$(timeout "$cap" clasp "$@" 2>/dev/null || true)
+  echo "$out" | awk '/^Time/ { sub(/s$/, "", $3); print $3; found = 1; exit } END { if (!found) print "cap" }'
+}
+minus() { [ "$1" = cap ] && echo cap || echo "$1 $2" | awk '{ d = $1 - $2; printf "%.3f", d < 0 ? 0 : d }'; }
+shown() { [ "$1" = cap ] && echo ">$cap" || echo "$1"; }
+
+printf "%-18s %9s %8s %12s %9s %14s %8s\n" instance "ground s" result "zeb search s" "clasp s" "no-lookback s" ratio
+rows=$work/rows
+: > "$rows"
+for instance in $instances; do
+  IFS=: read -r family size seed <<< "$instance"
+  python3 "$generators/$family.py" --syntax core --seed "${seed:-1}" "$size" > "$work/p.dl"
   groundTime=$(seconds "$build/zeb" "$work/p.dl")
-  minus() { [ "$1" = timeout ] && echo timeout || echo "$1 $2" | awk '{ d = $1 - $2; printf "%.3f", d < 0 ? 0 : d }'; }
   zebTime=$(minus "$(seconds "$build/tests/zeb_solve" -n=1 "$work/p.dl")" "$groundTime")
-  plainTime=$(minus "$(seconds "$build/tests/zeb_solve" -n=1 -OH- "$work/p.dl")" "$groundTime")
+  result=$(head -c 1 "$work/out")
   "$build/zeb" "$work/p.dl" > "$work/g.num"
   "$build/tests/numeric_to_clingo" < "$work/g.num" > "$work/g.lp"
   gringo --output=smodels "$work/g.lp" > "$work/g.sm"
-  claspTime=$({ clasp -n 1 "$work/g.sm" || true; } | awk '/^Time/ { sub(/s$/, "", $3); print $3; exit }')
-  printf "%-14s %10s %14s %14s %14s\n" "$1 $2" "$groundTime" "$zebTime" "$plainTime" "$claspTime"
+  claspTime=$(claspSeconds -n 1 "$work/g.sm")
+  plainTime=$(claspSeconds --no-lookback -n 1 "$work/g.sm")
+  if [ "$zebTime" = cap ]; then
+    result="?"
+  elif [ "$result" = "{" ]; then
+    result=sat
+  else
+    result=unsat
+  fi
+  ratio=$(echo "$zebTime $plainTime $cap" | awk '{ z = $1 == "cap" ? $3 : $1; c = $2 == "cap" ? $3 : $2; printf "%.1f", z / (c < 0.01 ? 0.01 : c) }')
+  printf "%-18s %9s %8s %12s %9s %14s %8s\n" "$instance" "$groundTime" "$result" "$(shown "$zebTime")" \
+    "$(shown "$claspTime")" "$(shown "$plainTime")" "$ratio"
+  echo "$zebTime $claspTime $plainTime $ratio" >> "$rows"
 done
+awk -v cap="$cap" '
+  function v(x) { return x == "cap" ? cap : x }
+  { z += v($1); c += v($2); p += v($3); if ($4 + 0 > worst) worst = $4 + 0; if ($1 == "cap") capped++ }
+  END { printf "sum: zeb %.2f s, clasp %.2f s, clasp --no-lookback %.2f s; zeb / no-lookback %.1f; worst ratio %.1f; capped %d\n",
+               z, c, p, z / (p < 0.01 ? 0.01 : p), worst, capped }' "$rows"
