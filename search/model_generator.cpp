@@ -60,6 +60,17 @@ MODEL_GENERATOR::MODEL_GENERATOR(std::vector<GROUND_RULE>* rules_, std::vector<G
     gdg = std::make_unique<GDG>(*rules, std::vector<GROUND_CONSTRAINT>{}, 0);
     timers[4].stop();
 
+    componentCheckable.assign(gdg->componentCount(), 0);
+    for (uint32_t k = 0; k < gdg->componentCount(); ++k)
+        componentCheckable[k] = gdg->isComponentCyclic(k) && gdg->isComponentHCF(k);
+    atomComponent.assign(atomCount, -1);
+    atomNotHCF.assign(atomCount, 0);
+    for (uint32_t a = 0; a < atomCount; ++a) {
+        int k = componentOf(*gdg, a);
+        atomComponent[a] = k;
+        atomNotHCF[a] = k >= 0 && !gdg->isComponentHCF(static_cast<uint32_t>(k));
+    }
+
     // Under component checks every cyclic, head-cycle-free component starts
     // on the queue of the component support check.
     if ((flags & COMPONENT_CHECKS) && gdg->isCyclic()) {
@@ -302,7 +313,7 @@ void MODEL_GENERATOR::markComponentsNeedingCheck() {
 void MODEL_GENERATOR::flagComponent(int k) {
     if (k < 0) return;
     uint32_t c = static_cast<uint32_t>(k);
-    if (gdg->isComponentCyclic(c) && gdg->isComponentHCF(c) && !componentQueued[c]) {
+    if (componentCheckable[c] && !componentQueued[c]) {
         componentQueue.push_back(c);
         componentQueued[c] = 1;
     }
@@ -385,11 +396,6 @@ void MODEL_GENERATOR::resetAfterRun() {
     negativeScore.clear();
     clearEventQueue();
     if (checkComponents) resetComponentQueue();
-}
-
-bool MODEL_GENERATOR::componentNotHCF(uint32_t atom) const {
-    int k = componentOf(*gdg, atom);
-    return k >= 0 && !gdg->isComponentHCF(static_cast<uint32_t>(k));
 }
 
 }  // namespace zeb

@@ -14,6 +14,7 @@
 #include "grounding/ground_program.h"
 #include "analysis/gdg.h"
 #include "search/aggregate_state.h"
+#include "search/fifo.h"
 #include "search/interpretation.h"
 
 namespace zeb {
@@ -177,17 +178,17 @@ public:
     bool recomputeAllRules(const std::vector<uint8_t>& values, bool checkOnly);
     bool recomputeSearchFields(const std::vector<uint8_t>& values, bool checkOnly);
     bool supportCountsDiffer(const std::vector<uint32_t>& counts) const;
-    bool sameComponent(uint32_t a, uint32_t b) const { return componentOf(*gdg, a) == componentOf(*gdg, b); }
-    bool inComponent(int k, uint32_t a) const { return componentOf(*gdg, a) == k; }
+    bool sameComponent(uint32_t a, uint32_t b) const { return atomComponent[a] == atomComponent[b]; }
+    bool inComponent(int k, uint32_t a) const { return atomComponent[a] == k; }
     size_t firstHeadAtomInComponent(int k, const std::vector<uint32_t>& head) const;
     static size_t firstTrueHeadAtom(const std::vector<uint32_t>& head, const std::vector<uint8_t>& values);
 
     // ---- fields ----
-    std::deque<Event> eventQueue;
-    std::deque<Event> pendingComplements;
+    Fifo<Event> eventQueue;
+    Fifo<Event> pendingComplements;
     UndoLog<uint32_t> ruleUndo, supportUndo, aggregateUndo;
-    std::deque<Event> supportQueue;
-    std::deque<uint32_t> componentQueue;
+    Fifo<Event> supportQueue;
+    Fifo<uint32_t> componentQueue;
     std::vector<uint8_t> componentQueued;
     uint32_t componentCount = 0;
     std::vector<std::vector<uint32_t>> elementOccurrences;
@@ -239,6 +240,14 @@ public:
     bool resumeChoosing = false;
     SecondaryInterpretation secondary;
 
+    // Per atom, read at every assignment: its GDG component (-1 without
+    // node) and whether that component is not head-cycle-free; per
+    // component, whether the component support check takes it (cyclic and
+    // head-cycle-free). Filled at construction.
+    std::vector<int32_t> atomComponent;
+    std::vector<uint8_t> atomNotHCF;
+    std::vector<uint8_t> componentCheckable;
+
     // Per atom: 1 for an atom of an aggregate predicate (set while indexing).
     std::vector<uint8_t> aggregateAtom;
     // The working interpretation of the current run.
@@ -276,7 +285,7 @@ private:
         supportUndo.record(level, &supportCount[a]);
         return --supportCount[a];
     }
-    bool componentNotHCF(uint32_t atom) const;
+    bool componentNotHCF(uint32_t atom) const { return atomNotHCF[atom] != 0; }
     void takeChoiceUndo(size_t flaggedLength);
 };
 

@@ -115,7 +115,7 @@ bool MODEL_GENERATOR::dropSupportedHead(GROUND_RULE& r) {
     uint32_t count = 0;
     for (uint32_t h : *r.head)
         if (h == s) count = decrementSupport(s);
-    if (checkComponents) flagComponent(componentOf(*gdg, s));
+    if (checkComponents) flagComponent(atomComponent[s]);
     if (count == 0) return false;
     setField(r.supportedHead, 0);
     return true;
@@ -131,7 +131,7 @@ bool MODEL_GENERATOR::ruleBodyFalse(GROUND_RULE& r) {
                 uint32_t count = decrementSupport(a);
                 if (checkComponents) {
                     if (current->values[a] == FALSE) continue;
-                    flagComponent(componentOf(*gdg, a));
+                    flagComponent(atomComponent[a]);
                 }
                 if (!reactToSupportCount(a, count)) return false;
             }
@@ -157,7 +157,7 @@ bool MODEL_GENERATOR::ruleHeadTrue(GROUND_RULE& r, uint32_t atom) {
             uint32_t count = decrementSupport(h);
             if (checkComponents) {
                 if (current->values[h] == FALSE) continue;
-                flagComponent(componentOf(*gdg, h));
+                flagComponent(atomComponent[h]);
             }
             if (!reactToSupportCount(h, count)) return false;
         }
