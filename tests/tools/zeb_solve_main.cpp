@@ -86,8 +86,8 @@ std::unique_ptr<MODEL_GENERATOR> makeGenerator(SolveInput& in, void* data, int m
     return std::make_unique<MODEL_GENERATOR>(&in.rules, &in.constraints, &in.weak, nullptr, nullptr, data,
                                              modelLimit, &bound, MODEL_CHECKS | COMPONENT_CHECKS, callback,
                                              nullptr, false, &fixed, optimize,
-                                             false, false, bounded, in.levels, 0, std::vector<uint32_t>{},
-                                             std::vector<uint32_t>{});
+                                             false, false, bounded, in.levels, 0, heuristicCriteria,
+                                             combinedHeuristicCriteria);
 }
 
 // Stops after `limit` answer sets, as the model printer does.
