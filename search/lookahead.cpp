@@ -93,6 +93,15 @@ bool isValidCriterion(uint32_t n) {
     return i <= 16 || i == 21 || i == 29 || i == 30 || i == 31 || i == 33 || i == 34 || i == 37;
 }
 
+bool criteriaReadSatisfiedCounts(const std::vector<uint32_t>& criteria) {
+    for (uint32_t n : criteria) {
+        int sign;
+        uint32_t i = reduce(n, sign);
+        if (i == 6 || i == 12 || i == 15 || i == 16) return true;
+    }
+    return false;
+}
+
 void refuseInvalidCriteria(const std::vector<uint32_t>& criteria) {
     for (uint32_t n : criteria) {
         int sign;
@@ -412,8 +421,7 @@ bool LookaheadCache::lookaheadAll() {
                         if (r.state == 0 && openLiterals(r) == 2) ++g.negativeScore[a];
                     }
                     for (uint32_t ci : g.negativeConstraintOccurrences[a]) {
-                        const GROUND_CONSTRAINT& c = (*g.constraints)[ci];
-                        if (!c.satisfied && c.openPositive + c.openNegative == 2) ++g.negativeScore[a];
+                        if (g.openLiteralsOfUnsatisfied((*g.constraints)[ci]) == 2) ++g.negativeScore[a];
                     }
                     ++j;
                     s += g.positiveScore[a] + g.negativeScore[a];

@@ -27,6 +27,9 @@ HeuristicCounters scaleCounters(const HeuristicCounters& x, uint32_t n);
 
 // Whether a criterion number (1000 + i reverses criterion i) is known.
 bool isValidCriterion(uint32_t n);
+// Whether a criterion of the list reads the counts of satisfied rules and
+// constraints (c6, c7): 6, 12, 15 and 16, in either direction.
+bool criteriaReadSatisfiedCounts(const std::vector<uint32_t>& criteria);
 // Refuses the first unknown criterion of the list with its message and
 // status 1.
 void refuseInvalidCriteria(const std::vector<uint32_t>& criteria);

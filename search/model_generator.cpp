@@ -103,6 +103,7 @@ void MODEL_GENERATOR::run() {
     current = &I;
 
     level = 0;
+    lazyConstraints = !criteriaReadSatisfiedCounts(criteria);
     flaggedTrue.assign(atomCount, 0);
     initDataStructures(I);  // a fresh interpretation violates nothing the initial propagation misses
     markComponentsNeedingCheck();
@@ -121,6 +122,7 @@ void MODEL_GENERATOR::run() {
     supportUndo.unwindAll();
     aggregateUndo.unwindAll();
     resetAfterRun();
+    lazyConstraints = false;
     current = nullptr;
 }
 
@@ -356,10 +358,8 @@ void MODEL_GENERATOR::scorePositive(uint32_t a) {
         const GROUND_RULE& r = (*rules)[ri];
         if (r.state == 0 && r.openHead + r.openPositive + r.openNegative - r.mustPositive == 2) ++positiveScore[a];
     }
-    for (uint32_t ci : positiveConstraintOccurrences[a]) {
-        const GROUND_CONSTRAINT& c = (*constraints)[ci];
-        if (!c.satisfied && c.openPositive + c.openNegative == 2) ++positiveScore[a];
-    }
+    for (uint32_t ci : positiveConstraintOccurrences[a])
+        if (openLiteralsOfUnsatisfied((*constraints)[ci]) == 2) ++positiveScore[a];
 }
 
 MODEL_GENERATOR::AggregateParts MODEL_GENERATOR::aggregateOf(uint32_t atom) const {

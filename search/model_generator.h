@@ -248,6 +248,21 @@ public:
     std::vector<uint8_t> atomNotHCF;
     std::vector<uint8_t> componentCheckable;
 
+    // Integrity constraints are kept lazily during a run whose criteria do
+    // not read the counts of satisfied statements (c6, c7): a false literal
+    // is not propagated into the constraints it satisfies, so `satisfied`
+    // stays as indexed and openPositive/openNegative count the literals not
+    // yet true; satisfaction is asked from the values when one literal is
+    // left, and by the look-ahead's scores. Off outside `run`, so the
+    // fields keep their counting meaning for direct callers.
+    bool lazyConstraints = false;
+    // Whether a literal of the constraint is false.
+    bool isConstraintSatisfied(const GROUND_CONSTRAINT& c) const;
+    // The undefined literals of a constraint that no literal satisfies, or
+    // NOT_OPEN for a satisfied one.
+    static constexpr uint32_t NOT_OPEN = UINT32_MAX;
+    uint32_t openLiteralsOfUnsatisfied(const GROUND_CONSTRAINT& c) const;
+
     // Per atom: 1 for an atom of an aggregate predicate (set while indexing).
     std::vector<uint8_t> aggregateAtom;
     // The working interpretation of the current run.

@@ -182,12 +182,15 @@ void MODEL_GENERATOR::raiseCostB(const GROUND_WEAK_CONSTRAINT& w) {
 
 void MODEL_GENERATOR::satisfyStatements(const std::vector<uint32_t>& constraintIds,
                                         const std::vector<uint32_t>& weakIds) {
-    for (uint32_t ci : constraintIds) {
-        GROUND_CONSTRAINT& c = (*constraints)[ci];
-        if (c.satisfied) continue;
-        setField(c.satisfied, 1);
-        ++counters.c[6];
-        ++counters.c[7];
+    if (!lazyConstraints) {
+        std::vector<GROUND_CONSTRAINT>& cs = *constraints;
+        for (uint32_t ci : constraintIds) {
+            GROUND_CONSTRAINT& c = cs[ci];
+            if (c.satisfied) continue;
+            setField(c.satisfied, 1);
+            ++counters.c[6];
+            ++counters.c[7];
+        }
     }
     for (uint32_t wi : weakIds) {
         GROUND_WEAK_CONSTRAINT& w = (*weakConstraints)[wi];
@@ -199,12 +202,25 @@ void MODEL_GENERATOR::satisfyStatements(const std::vector<uint32_t>& constraintI
 
 bool MODEL_GENERATOR::closeStatementLiterals(const std::vector<uint32_t>& constraintIds,
                                              const std::vector<uint32_t>& weakIds, bool positive) {
-    for (uint32_t ci : constraintIds) {
-        GROUND_CONSTRAINT& c = (*constraints)[ci];
-        if (c.satisfied) continue;
-        uint32_t& open = positive ? c.openPositive : c.openNegative;
-        setField(open, open - 1);
-        if (c.openPositive + c.openNegative <= 1 && !propagateConstraint(c)) return false;
+    std::vector<GROUND_CONSTRAINT>& cs = *constraints;
+    if (lazyConstraints) {
+        // The counts are the literals not yet true; whether a false literal
+        // satisfies the constraint is asked only when one is left.
+        for (uint32_t ci : constraintIds) {
+            GROUND_CONSTRAINT& c = cs[ci];
+            uint32_t& open = positive ? c.openPositive : c.openNegative;
+            setField(open, open - 1);
+            if (c.openPositive + c.openNegative <= 1 && !isConstraintSatisfied(c) && !propagateConstraint(c))
+                return false;
+        }
+    } else {
+        for (uint32_t ci : constraintIds) {
+            GROUND_CONSTRAINT& c = cs[ci];
+            if (c.satisfied) continue;
+            uint32_t& open = positive ? c.openPositive : c.openNegative;
+            setField(open, open - 1);
+            if (c.openPositive + c.openNegative <= 1 && !propagateConstraint(c)) return false;
+        }
     }
     for (uint32_t wi : weakIds) {
         GROUND_WEAK_CONSTRAINT& w = (*weakConstraints)[wi];
@@ -432,6 +448,24 @@ bool MODEL_GENERATOR::propagateConstraint(C& c) {
 }
 template bool MODEL_GENERATOR::propagateConstraint(GROUND_CONSTRAINT&);
 template bool MODEL_GENERATOR::propagateConstraint(GROUND_WEAK_CONSTRAINT&);
+
+bool MODEL_GENERATOR::isConstraintSatisfied(const GROUND_CONSTRAINT& c) const {
+    const std::vector<uint8_t>& v = current->values;
+    const GROUND_CONJUNCTION& body = c.body;
+    for (size_t i = 0; i < body.negativeStart; ++i)
+        if (v[body.literals[i].id] == FALSE) return true;
+    for (size_t i = body.negativeStart; i < body.size(); ++i)
+        if (isTrueForPropagation(v[body.literals[i].id])) return true;
+    return false;
+}
+
+uint32_t MODEL_GENERATOR::openLiteralsOfUnsatisfied(const GROUND_CONSTRAINT& c) const {
+    if (!lazyConstraints) return c.satisfied ? NOT_OPEN : c.openPositive + c.openNegative;
+    if (isConstraintSatisfied(c)) return NOT_OPEN;
+    uint32_t open = 0;
+    for (const GROUND_LITERAL& l : c.body.literals) open += current->values[l.id] == UNDEFINED;
+    return open;
+}
 
 // ---- costs ----
 
