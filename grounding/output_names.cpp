@@ -1,5 +1,5 @@
 // Output names: a text arena with an open-addressing index, and the names
-// table kept as prefixes with packed ground arguments.
+// kept as compact keys (prefix and packed ground arguments) in such an arena.
 #include "grounding/output_names.h"
 
 #include <algorithm>
@@ -29,14 +29,6 @@ uint64_t hashText(std::string_view s) {
     h ^= h >> 29;
     h *= 0x9E3779B97F4A7C15ull;
     return h ^ (h >> 32);
-}
-
-uint64_t mix(uint64_t h) {
-    h ^= h >> 31;
-    h *= 0x7FB5D329728EA185ull;
-    h ^= h >> 27;
-    h *= 0x81DADEF4BC2DD44Dull;
-    return h ^ (h >> 33);
 }
 
 bool hasAny(std::string_view s, std::string_view chars) { return s.find_first_of(chars) != std::string_view::npos; }
@@ -126,68 +118,62 @@ uint32_t TextArena::append(std::string_view s) {
 
 // ---- the names --------------------------------------------------------------
 
-uint64_t OutputNames::pack(const TERM& t) {
-    uint64_t payload = t.isInteger() ? static_cast<uint32_t>(t.integerValue()) : t.value;
-    return (payload << 3) | static_cast<uint64_t>(t.type & 7);
+namespace {
+
+void putVarint(std::string& out, uint64_t v) {
+    while (v >= 0x80) {
+        out += static_cast<char>((v & 0x7f) | 0x80);
+        v >>= 7;
+    }
+    out += static_cast<char>(v);
 }
 
-TERM OutputNames::unpack(uint64_t word) {
+uint64_t getVarint(const char*& p) {
+    uint64_t v = 0;
+    for (int shift = 0;; shift += 7) {
+        uint8_t byte = static_cast<uint8_t>(*p++);
+        v |= static_cast<uint64_t>(byte & 0x7f) << shift;
+        if (byte < 0x80) return v;
+    }
+}
+
+TERM decodeArgument(uint64_t word) {
     TERM t;
     t.type = static_cast<int32_t>(word & 7);
+    uint64_t payload = word >> 3;
     if (t.type == TERM_INTEGER)
-        t.integer = static_cast<int32_t>(static_cast<uint32_t>(word >> 3));
+        t.integer = static_cast<int32_t>(static_cast<uint32_t>(payload >> 1) ^ (0u - static_cast<uint32_t>(payload & 1)));
     else
-        t.value = word >> 3;
+        t.value = payload;
     return t;
 }
 
-uint64_t OutputNames::hashOf(uint32_t prefix, const uint64_t* args, size_t count) const {
-    uint64_t h = mix(prefix + 0x9E3779B97F4A7C15ull);
-    for (size_t i = 0; i < count; ++i) h = mix(h ^ (args[i] + 0x632BE59BD9B4E019ull));
-    return h;
+}  // namespace
+
+void TextArena::clear() {
+    std::vector<std::string>().swap(blocks_);
+    std::vector<uint64_t>{0}.swap(ends_);
+    std::vector<uint64_t>().swap(slots_);
+    indexed_ = 0;
 }
 
-bool OutputNames::sameName(int32_t n, uint32_t prefix, const uint64_t* args, size_t count) const {
-    if (prefixOf_[n] != prefix) return false;
-    uint64_t begin = argsEnd_[n], end = argsEnd_[n + 1];
-    return end - begin == count && std::equal(args, args + count, args_.begin() + static_cast<ptrdiff_t>(begin));
+void OutputNames::encodePrefix(uint32_t prefix) {
+    key_.clear();
+    putVarint(key_, prefix);
 }
 
-void OutputNames::growSlots() {
-    std::vector<uint64_t> slots(slots_.empty() ? 1024 : slots_.size() * 2, 0);
-    size_t mask = slots.size() - 1;
-    for (uint64_t slot : slots_) {
-        if (slot == 0) continue;
-        size_t i = (slot >> 32) & mask;
-        while (slots[i] != 0) i = (i + 1) & mask;
-        slots[i] = slot;
+void OutputNames::encodeArgument(const TERM& t) {
+    uint64_t payload = t.value;
+    if (t.isInteger()) {
+        uint32_t v = static_cast<uint32_t>(t.integerValue());
+        payload = (v << 1) ^ (0u - (v >> 31));
     }
-    slots_.swap(slots);
-}
-
-std::pair<int32_t, bool> OutputNames::internKey(uint32_t prefix, const uint64_t* args, size_t count) {
-    if ((indexed_ + 1) * 4 > slots_.size() * 3) growSlots();
-    uint32_t h = static_cast<uint32_t>(hashOf(prefix, args, count));
-    size_t mask = slots_.size() - 1;
-    size_t i = h & mask;
-    for (;; i = (i + 1) & mask) {
-        uint64_t slot = slots_[i];
-        if (slot == 0) break;
-        int32_t n = static_cast<int32_t>(slot & 0xffffffffu) - 1;
-        if ((slot >> 32) == h && sameName(n, prefix, args, count)) return {n, false};
-    }
-    int32_t n = static_cast<int32_t>(size());
-    prefixOf_.push_back(prefix);
-    args_.insert(args_.end(), args, args + count);
-    argsEnd_.push_back(args_.size());
-    slots_[i] = (static_cast<uint64_t>(h) << 32) | static_cast<uint32_t>(n + 1);
-    ++indexed_;
-    return {n, true};
+    putVarint(key_, (payload << 3) | static_cast<uint64_t>(t.type & 7));
 }
 
 void OutputNames::appendUnindexed(std::string_view name) {
-    prefixOf_.push_back(prefixes_.appendUnindexed(name));
-    argsEnd_.push_back(args_.size());
+    encodePrefix(prefixes_.appendUnindexed(name));
+    keys_.appendUnindexed(key_);
 }
 
 std::pair<int32_t, bool> OutputNames::intern(std::string_view name) {
@@ -195,21 +181,17 @@ std::pair<int32_t, bool> OutputNames::intern(std::string_view name) {
         size_t paren = name.find('(');
         if (paren != std::string_view::npos && unambiguousPrefix(name.substr(0, paren))) switchToText();
     }
-    return internKey(prefixes_.intern(name).first, nullptr, 0);
+    encodePrefix(prefixes_.intern(name).first);
+    auto [n, fresh] = keys_.intern(key_);
+    return {static_cast<int32_t>(n), fresh};
 }
 
 int32_t OutputNames::find(std::string_view name) const {
     int64_t prefix = prefixes_.find(name);
-    if (prefix < 0 || slots_.empty()) return -1;
-    uint32_t p = static_cast<uint32_t>(prefix);
-    uint32_t h = static_cast<uint32_t>(hashOf(p, nullptr, 0));
-    size_t mask = slots_.size() - 1;
-    for (size_t i = h & mask;; i = (i + 1) & mask) {
-        uint64_t slot = slots_[i];
-        if (slot == 0) return -1;
-        int32_t n = static_cast<int32_t>(slot & 0xffffffffu) - 1;
-        if ((slot >> 32) == h && sameName(n, p, nullptr, 0)) return n;
-    }
+    if (prefix < 0) return -1;
+    std::string key;
+    putVarint(key, static_cast<uint64_t>(prefix));
+    return static_cast<int32_t>(keys_.find(key));
 }
 
 uint32_t OutputNames::prefixId(std::string_view prefix) {
@@ -220,16 +202,18 @@ uint32_t OutputNames::prefixId(std::string_view prefix) {
 std::pair<int32_t, bool> OutputNames::internAtom(uint32_t prefix, const TERM* args, uint32_t arity) {
     if (!textOnly_ && tablesAmbiguous()) switchToText();
     if (!textOnly_) {
-        packed_.clear();
-        for (uint32_t i = 0; i < arity; ++i) {
+        encodePrefix(prefix);
+        for (uint32_t i = 0; i < arity && !textOnly_; ++i) {
             const TERM& t = args[i];
-            if (t.isVariable() || t.isNull() || (t.isComplex() && !complexOf(t).ground)) {
+            if (t.isVariable() || t.isNull() || (t.isComplex() && !complexOf(t).ground))
                 switchToText();
-                break;
-            }
-            packed_.push_back(pack(t));
+            else
+                encodeArgument(t);
         }
-        if (!textOnly_) return internKey(prefix, packed_.data(), packed_.size());
+        if (!textOnly_) {
+            auto [n, fresh] = keys_.intern(key_);
+            return {static_cast<int32_t>(n), fresh};
+        }
     }
     scratch_.assign(prefixes_.text(prefix));
     if (arity > 0) {
@@ -240,17 +224,27 @@ std::pair<int32_t, bool> OutputNames::internAtom(uint32_t prefix, const TERM* ar
         }
         scratch_ += ')';
     }
-    return internKey(prefixes_.intern(scratch_).first, nullptr, 0);
+    encodePrefix(prefixes_.intern(scratch_).first);
+    auto [n, fresh] = keys_.intern(key_);
+    return {static_cast<int32_t>(n), fresh};
+}
+
+bool OutputNames::isHidden(int32_t n) const {
+    const char* p = keys_.text(static_cast<uint32_t>(n)).data();
+    std::string_view prefix = prefixes_.text(static_cast<uint32_t>(getVarint(p)));
+    return !prefix.empty() && prefix[0] == '#';
 }
 
 void OutputNames::appendName(std::string& out, int32_t n) const {
-    out += prefixes_.text(prefixOf_[n]);
-    uint64_t begin = argsEnd_[n], end = argsEnd_[n + 1];
-    if (begin == end) return;
+    std::string_view key = keys_.text(static_cast<uint32_t>(n));
+    const char* p = key.data();
+    const char* end = p + key.size();
+    out += prefixes_.text(static_cast<uint32_t>(getVarint(p)));
+    if (p == end) return;
     out += '(';
-    for (uint64_t i = begin; i < end; ++i) {
-        if (i > begin) out += ',';
-        appendTerm(out, unpack(args_[i]));
+    for (bool first = true; p < end; first = false) {
+        if (!first) out += ',';
+        appendTerm(out, decodeArgument(getVarint(p)));
     }
     out += ')';
 }
@@ -266,34 +260,22 @@ bool OutputNames::tablesAmbiguous() {
     return ambiguous;
 }
 
-// Spells every name with arguments and keys it by its text from now on.
-// Names were distinct texts so far, so every number keeps its name.
+// Spells every name and keys it by its text from now on. Names were
+// distinct texts so far, so every number keeps its name.
 void OutputNames::switchToText() {
     textOnly_ = true;
+    TextArena keys;
     std::string text;
     for (size_t n = 0; n < size(); ++n) {
-        if (argsEnd_[n] == argsEnd_[n + 1]) continue;
         text.clear();
         appendName(text, static_cast<int32_t>(n));
-        prefixOf_[n] = prefixes_.intern(text).first;
+        encodePrefix(prefixes_.intern(text).first);
+        if (n == 0)
+            keys.appendUnindexed(key_);  // "#false" is never found by name
+        else
+            keys.intern(key_);
     }
-    std::vector<uint64_t>(size() + 1, 0).swap(argsEnd_);
-    std::vector<uint64_t>().swap(args_);
-    for (uint64_t& slot : slots_) {
-        if (slot == 0) continue;
-        uint32_t n = static_cast<uint32_t>(slot & 0xffffffffu) - 1;
-        uint32_t h = static_cast<uint32_t>(hashOf(prefixOf_[n], nullptr, 0));
-        slot = (static_cast<uint64_t>(h) << 32) | (n + 1);
-    }
-    std::vector<uint64_t> slots(std::move(slots_));
-    slots_.assign(slots.size(), 0);
-    size_t mask = slots_.size() - 1;
-    for (uint64_t slot : slots) {
-        if (slot == 0) continue;
-        size_t i = (slot >> 32) & mask;
-        while (slots_[i] != 0) i = (i + 1) & mask;
-        slots_[i] = slot;
-    }
+    keys_ = std::move(keys);
 }
 
 }  // namespace zeb

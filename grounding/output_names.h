@@ -33,6 +33,8 @@ public:
     std::pair<uint32_t, bool> intern(std::string_view text);
     // Appends a text that lookups do not find.
     uint32_t appendUnindexed(std::string_view text);
+    // Forgets every text and its index.
+    void clear();
     // The id of a known text, or -1.
     int64_t find(std::string_view text) const;
 
@@ -84,36 +86,25 @@ public:
         return s;
     }
     // Whether name n begins with "#" (a hidden atom or the system's own).
-    bool isHidden(int32_t n) const {
-        std::string_view p = prefixes_.text(prefixOf_[n]);
-        return !p.empty() && p[0] == '#';
-    }
-    size_t size() const { return prefixOf_.size(); }
+    bool isHidden(int32_t n) const;
+    size_t size() const { return keys_.size(); }
     // Whether names are kept as text (an ambiguous spelling was met).
     bool keepsText() const { return textOnly_; }
 
 private:
-    // A ground argument as one word: the type in the low three bits, above
-    // it an integer's value or the index of anything else.
-    static uint64_t pack(const TERM& t);
-    static TERM unpack(uint64_t word);
-    uint64_t hashOf(uint32_t prefix, const uint64_t* args, size_t count) const;
-    bool sameName(int32_t n, uint32_t prefix, const uint64_t* args, size_t count) const;
-    std::pair<int32_t, bool> internKey(uint32_t prefix, const uint64_t* args, size_t count);
-    void growSlots();
+    // Encodes the key of a name: its prefix id, then each argument as one
+    // word (the type in the low three bits, above it an integer's value,
+    // zigzag-coded, or the index of anything else), all as variable-length
+    // numbers of seven bits a byte.
+    void encodePrefix(uint32_t prefix);
+    void encodeArgument(const TERM& t);
     // Whether a spelling met since the last look makes texts ambiguous.
     bool tablesAmbiguous();
     void switchToText();
 
-    TextArena prefixes_;             // prefixes and text names
-    std::vector<uint32_t> prefixOf_;  // per number: its prefix
-    std::vector<uint64_t> argsEnd_{0};  // number n's arguments: args_[argsEnd_[n], argsEnd_[n + 1])
-    std::vector<uint64_t> args_;
-    // Per slot: the name's 32-bit hash in the high half, number + 1 in the
-    // low half; 0 for an empty slot.
-    std::vector<uint64_t> slots_;
-    size_t indexed_ = 0;
-    std::vector<uint64_t> packed_;  // the arguments being looked up
+    TextArena prefixes_;  // prefixes and text names
+    TextArena keys_;      // the key of every name, by number
+    std::string key_;     // the key being looked up
     std::string scratch_;
     bool textOnly_ = false;
     // How far the interning tables have been looked at for ambiguous
