@@ -40,7 +40,13 @@ INSTANTIATE_TEST_SUITE_P(
                       SafetyCase{"equality_between_variables", "sp(X), X = Y", false}, SafetyCase{"equality_with_integer", "sp(X), X = 3, not sq(X)", true},
                       SafetyCase{"negated_equality_unbound", "sp(X), not X = Y", false}, SafetyCase{"addition_binds_result", "sp(X), Y = X + 1, not sq(Y)", true},
                       SafetyCase{"length_binds_output", "sp(L), #length(L, N), N < 3", true},
-                      SafetyCase{"list_tail_binds", "sp(X), sq([X | T]), #length(T, N)", true}),
+                      SafetyCase{"list_tail_binds", "sp(X), sq([X | T]), #length(T, N)", true},
+                      // Each literal waits for the one written after it; one
+                      // missing link leaves the whole chain waiting.
+                      SafetyCase{"chain_written_backwards", "not sq(W), #succ(Z, W), #succ(Y, Z), #succ(X, Y), sp(X)", true},
+                      SafetyCase{"chain_missing_a_link", "not sq(W), #succ(Z, W), #succ(Y, Z), sp(X)", false},
+                      SafetyCase{"complex_argument_waits_for_all", "not sq(f(X, Y)), sp(X), #succ(X, Y)", true},
+                      SafetyCase{"complex_argument_one_unbound", "not sq(f(X, Y)), sp(X), #succ(Y, X)", false}),
     [](const ::testing::TestParamInfo<SafetyCase>& info) { return std::string(info.param.name); });
 
 // Aggregate literals, built directly: X is variable 0, Y 1, N 2.
