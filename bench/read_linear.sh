@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Reading benchmark for inputs whose reading time must stay linear: long runs
+# of NUL bytes in comments, quoted strings and stray text of every reader, and
+# rule bodies of many literals. Each input is read by a Release build of zeb
+# and the best of three wall-clock times is printed with the exit status
+# (most inputs are refused after reading, which is what is timed).
+#   bench/read_linear.sh [build-dir] [count]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-$here/../build-release}
+count=${2:-200000}
+if [ ! -x "$build/zeb" ]; then
+  cmake -S "$here/.." -B "$build" -DCMAKE_BUILD_TYPE=Release -DZEB_TESTS=OFF >/dev/null
+  cmake --build "$build" --target zeb -j8 >/dev/null 2>&1
+fi
+build=$(cd "$build" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+nuls() { head -c "$count" /dev/zero; }
+printf 'o.\n' > ok.obs
+printf 'h.\n' > ok.hyp
+
+# name | zeb arguments | file written from standard input
+{ printf 'p.\n%%'; nuls; printf '\nq :- p.\n'; } > core_comment.dl
+{ printf 'p("a'; nuls; printf '").\n'; } > core_string.dl
+{ printf 'p.\n"'; nuls; } > core_open_string.dl
+{ printf 'p.\n'; nuls; } > core_stray.dl
+{ printf 'fluents: f.\n%%'; nuls; printf '\nactions: a.\nalways: caused f after a.\ngoal: f? (1)\n'; } > plan_comment.plan
+{ printf 'fluents: f("'; nuls; printf '").\n'; } > plan_string.plan
+{ printf 'fluents: f.\n"'; nuls; } > plan_open_string.plan
+{ printf 'DATALOGSCHEMA r(a);\n--'; nuls; printf '\nSELECT a FROM r;\n'; } > sql_comment.sql
+{ printf "DATALOGSCHEMA r(a);\nSELECT a FROM r WHERE a = 'x"; nuls; printf "';\n"; } > sql_string.sql
+{ printf "DATALOGSCHEMA r(a);\n'"; nuls; } > sql_open_string.sql
+{ printf 'h.\n%%'; nuls; printf '\nk.\n'; } > diag_comment.hyp
+{ printf 'h("a'; nuls; printf '").\n'; } > diag_string.hyp
+{ printf 'h.\n"'; nuls; } > diag_open_string.hyp
+
+# Bodies of count literals: distinct ground atoms, repeats, positive and
+# negated literals in turn, and builtins that each wait for the next one.
+# Each program ends with an unsafe rule, so the run stops after reading.
+awk -v n="$count" 'BEGIN {
+  printf "h :- ";
+  for (i = 0; i < n; i++) printf "%sp(%d)", (i ? ", " : ""), i;
+  print ".\nunsafe_end(X).";
+}' > body_distinct.dl
+awk -v n="$count" 'BEGIN {
+  printf "h :- ";
+  for (i = 0; i < n; i++) printf "%sp(%d)", (i ? ", " : ""), i % 100;
+  print ".\nunsafe_end(X).";
+}' > body_repeats.dl
+awk -v n="$count" 'BEGIN {
+  printf "h :- ";
+  for (i = 0; i < n; i++) printf "%s%sp(X%d)", (i ? ", " : ""), (i % 2 ? "not " : ""), i - i % 2;
+  print ".\nunsafe_end(X).";
+}' > body_negated.dl
+awk -v n="$count" 'BEGIN {
+  printf "#maxint = %d.\nh :- ", n;
+  for (i = n / 2; i > 0; i--) printf "#succ(X%d, X%d), ", i - 1, i;
+  print "p(X0).\nunsafe_end(X).";
+}' > body_chain.dl
+
+run() {  # label, arguments...
+  local label=$1 best="" status=0
+  shift
+  for _ in 1 2 3; do
+    local start=$EPOCHREALTIME
+    status=0
+    "$build/zeb" "$@" > /dev/null 2>&1 < /dev/null || status=$?
+    local end=$EPOCHREALTIME
+    best=$(awk -v s="$start" -v e="$end" -v b="$best" 'BEGIN { t = e - s; if (b == "" || t < b) b = t; printf "%.3f", b }')
+  done
+  printf '%-22s %8ss  (status %s)\n' "$label" "$best" "$status"
+}
+
+echo "reading $count NUL bytes or body literals, best of 3 runs:"
+for f in core_*.dl; do run "${f%.dl}" "$f"; done
+for f in plan_*.plan; do run "${f%.plan}" -FP "$f"; done
+for f in sql_*.sql; do run "${f%.sql}" -FS "$f"; done
+for f in diag_*.hyp; do run "${f%.hyp}" -FD "$f" ok.obs; done
+for f in body_*.dl; do run "${f%.dl}" "$f"; done
