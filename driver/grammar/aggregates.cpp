@@ -322,15 +322,46 @@ void rewriteAggregateToAux(LITERAL& literal, const CONJUNCTION& body, const CONJ
 
 namespace {
 
+// Whether a literal of the conjunction binds x: a positive ordinary atom
+// holding it, a builtin that computes it, or an assignment aggregate of it.
+bool bindsVariable(const CONJUNCTION& c, const TERM& x) {
+    for (const LITERAL& l : c) {
+        const ATOM& a = l.atom;
+        if (l.negated) continue;
+        if (a.isAggregate()) {
+            if (a.aggregate->assignment && a.aggregate->lowerGuard == x) return true;
+        } else if (a.isBuiltin()) {
+            const BUILTIN_TYPE* b = builtinOf(a);
+            if (b && b->hasOutput() && a.builtinBindsTerm(x)) return true;
+        } else if (termsContain(a.args, x)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The variables of an aggregate's conjunction that are not aggregated over:
+// those the enclosing body must bind.
+TERM_SET globalVariablesOf(const AGGREGATEFUNCTION& f) {
+    TERM_SET variables;
+    for (const LITERAL& l : f.conjunction) collectVariables(l.atom.args, variables);
+    for (const TERM& t : f.terms) variables.erase(t);
+    return variables;
+}
+
 // Rewrites the aggregates that wait for assignment aggregates, each once all
-// the aggregates it waits for have been rewritten; false on a cycle.
+// the aggregates it waits for have been rewritten; false on a cycle. The
+// copy of an assignment aggregate brings the binders of its own global
+// variables along, which may make the waiting aggregate wait again.
 bool AggregateCheck::rewriteWaiting() {
     while (counter != 0) {
         bool progress = false;
         for (size_t i = 0; i < deps.size(); ++i) {
             if (deps[i].empty()) continue;
             if (!std::all_of(deps[i].begin(), deps[i].end(), [&](size_t k) { return deps[k].empty(); })) continue;
-            for (size_t k : deps[i]) {
+            const std::vector<size_t> ready = std::move(deps[i]);
+            deps[i].clear();
+            for (size_t k : ready) {
                 insertCanonically(R[i].conjunction, body[k]);
                 E[i].add(body[k]);
                 for (const LITERAL& l : E[k]) {
@@ -338,9 +369,14 @@ bool AggregateCheck::rewriteWaiting() {
                     insertCanonically(R[i].conjunction, l);
                 }
                 --counter;
+                for (const TERM& x : globalVariablesOf(functionOf(body[k]))) {
+                    if (bindsVariable(R[i].conjunction, x)) continue;
+                    const size_t before = E[i].size();
+                    if (!bindVariable(x, E[i], i)) continue;  // unbound: the grounder reports it
+                    for (size_t n = before; n < E[i].size(); ++n) insertCanonically(R[i].conjunction, E[i][n]);
+                }
             }
-            deps[i].clear();
-            if (R[i].safe) rewrite(i);
+            if (deps[i].empty() && R[i].safe) rewrite(i);
             progress = true;
         }
         if (!progress) return false;
