@@ -125,6 +125,15 @@ bool ORDERED_BODY::isLooseLiteral(const LITERAL& l) const {
     int32_t kind = l.atom.kind();
     if (kind == PRED_BUILTIN || kind == PRED_AGGREGATE || l.atom.args.empty()) return false;
     auto once = [&](uint32_t v) { return v >= occurrences.size() || occurrences[v] < 2; };
+    if (l.negated) {
+        // A negated literal binds nothing: it is loose only when none of its
+        // variables, in any argument, occurs elsewhere, or it would be
+        // evaluated before the literals that bind them.
+        TERM_SET variables;
+        collectVariables(l.atom.args, variables);
+        for (const TERM& v : variables)
+            if (!once(v.variableNumber())) return false;
+    }
     const std::vector<TERM>* args = &l.atom.args;
     for (size_t i = 0; i < args->size(); ++i) {
         const TERM& t = (*args)[i];
