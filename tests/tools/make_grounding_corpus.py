@@ -233,6 +233,7 @@ class Generator:
         value_pos = r.choice([i for i, t in enumerate(p.types) if kind == "count" or t == INT])
         terms = ["A%d" % k]
         args = []
+        complete = True  # every atom of the predicate gives an element
         for i, t in enumerate(p.types):
             if i == value_pos:
                 args.append("A%d" % k)
@@ -252,11 +253,12 @@ class Generator:
                 args.append("f(%s)" % inner if inner not in terms else "_")
                 if inner not in terms:
                     terms.append(inner)
+                complete = False
             else:
                 args.append(self.value(t))
+                complete = False  # a constant can leave the set empty
         conj = [self.atom(p, args)]
         extra = r.random()
-        complete = True  # the set's atoms do not depend on the body's bindings
         if extra < 0.3:
             # A negated literal over a global variable: the set is empty
             # whenever that literal is false.
