@@ -22,14 +22,16 @@ void ArgumentMultimap::grow() {
 
 void ArgumentMultimap::insert(const TERM& term, uint32_t slot) {
     if ((used_ + 1) * 4 > table_.size() * 3) grow();
-    if (slot >= next_.size()) next_.resize(std::max<size_t>(slot + 1, next_.size() * 2), NO_SLOT);
-    next_[slot] = NO_SLOT;
+    uint32_t at = slot - base_;
+    // resize grows the capacity geometrically but touches only what is used.
+    if (at >= next_.size()) next_.resize(static_cast<size_t>(at) + 1, NO_SLOT);
+    next_[at] = NO_SLOT;
     uint64_t key = termKey(term);
     size_t mask = table_.size() - 1;
     size_t i = mixHash(key) & mask;
     while (table_[i].head != NO_SLOT) {
         if (table_[i].key == key) {
-            next_[table_[i].tail] = slot;
+            next_[table_[i].tail - base_] = slot;
             table_[i].tail = slot;
             return;
         }
@@ -170,11 +172,14 @@ const ArgumentMultimap& INDEX_TYPE::find(const PredicateStore& store, uint32_t a
     if (parts.size() < arity_) parts.resize(arity_);
     auto& map = parts[argument];
     if (!map) {
-        map = std::make_unique<ArgumentMultimap>();
         if (delta) {
+            const std::vector<uint32_t>& slots = store.deltaSlots();
+            map = std::make_unique<ArgumentMultimap>(slots.empty() ? 0
+                                                                   : *std::min_element(slots.begin(), slots.end()));
             deltaUsed_ = true;
             for (uint32_t s : store.deltaSlots()) map->insert(store.args(s)[argument], s);
         } else {
+            map = std::make_unique<ArgumentMultimap>();
             for (uint32_t s = 0; s < store.size(); ++s)
                 if (store.inI(s) != TRUTH_ABSENT) map->insert(store.args(s)[argument], s);
         }

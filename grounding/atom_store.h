@@ -44,13 +44,17 @@ enum ARGUMENT_STATUS : uint8_t { NOT_BUILT = 0, BUILT_ON_EDB = 1, BUILT_ON_I = 2
 
 // Hash multimap over one argument position: each key leads to the chain of
 // the slots that have it, in insertion order. Chains are threaded through a
-// per-slot `next` array, so an entry costs four bytes.
+// per-slot `next` array, so an entry costs four bytes; the array starts at
+// the lowest slot the multimap may hold (a Delta holds recent slots only).
 class ArgumentMultimap {
 public:
+    ArgumentMultimap() = default;
+    // A multimap that holds no slot below `base`.
+    explicit ArgumentMultimap(uint32_t base) : base_(base) {}
     void insert(const TERM& key, uint32_t slot);
     // First slot with the key, NO_SLOT when none.
     uint32_t first(const TERM& key) const;
-    uint32_t next(uint32_t slot) const { return next_[slot]; }
+    uint32_t next(uint32_t slot) const { return next_[slot - base_]; }
     // Number of distinct keys.
     size_t distinctKeys() const { return used_; }
     // Empties the index and gives back its memory beyond a small table.
@@ -65,7 +69,8 @@ private:
     void grow();
     std::vector<Bucket> table_;
     size_t used_ = 0;
-    std::vector<uint32_t> next_;
+    uint32_t base_ = 0;
+    std::vector<uint32_t> next_;  // by slot - base_
 };
 
 class PredicateStore;

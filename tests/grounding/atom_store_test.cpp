@@ -14,6 +14,18 @@ std::vector<uint32_t> chain(const ArgumentMultimap& m, const TERM& key) {
     return out;
 }
 
+// A multimap that starts at a high slot (a Delta of recent atoms) keeps its
+// chains in insertion order, slots far apart included.
+TEST(AtomStore, MultimapFromABaseSlot) {
+    ArgumentMultimap m(1000000);
+    TERM x = TERM::ofInteger(5), y = makeConstant("y");
+    for (uint32_t s : {1000000u, 1000007u, 1000003u, 1200000u}) m.insert(s % 2 ? x : y, s);
+    EXPECT_EQ(chain(m, x), (std::vector<uint32_t>{1000007u, 1000003u}));
+    EXPECT_EQ(chain(m, y), (std::vector<uint32_t>{1000000u, 1200000u}));
+    EXPECT_TRUE(chain(m, TERM::ofInteger(6)).empty());
+    EXPECT_EQ(m.distinctKeys(), 2u);
+}
+
 TEST(AtomStore, OneSlotPerAtomAndKeysByType) {
     PredicateStore store(2, false);
     // An integer and a constant with the same table index are different.
