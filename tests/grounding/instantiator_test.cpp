@@ -59,6 +59,16 @@ INSTANTIATE_TEST_SUITE_P(
         Fixture{"disjunctive_fact", "x v y.", "1\t\tx\n2\t\ty\n-4 3\n", "1 2 2 -2 -1 \n"},
         // A rule over a predicate without facts or rules has no instance.
         Fixture{"undefined_body_predicate", "p(X) :- q(X). r(1).", "1\t\tr(1)\n-4 2\n", "2 1 1\n"},
+        // p(1) turns from undefined to true: in the next iteration it is in
+        // I and in Delta, and a literal reading both meets it once, so
+        // pair(1,1) :- not w. is written once.
+        Fixture{"delta_atom_already_in_i_met_once",
+                "origin(0). arc(0,1). w :- not h. h :- not w. p(0) :- origin(0). p(1) v n(1) :- origin(0). "
+                "p(Y) :- p(X), arc(X,Y). pair(X,Y) :- p(X), p(Y), not w. p(X) :- pair(X,Y).",
+                "1\t\tp(1)\n2\t\tn(1)\n3\t\tw\n4\t\th\n5\t\tpair(1,1)\n6\t\tpair(0,1)\n7\t\tpair(1,0)\n"
+                "8\t\tpair(0,0)\n9\t\torigin(0)\n10\t\tarc(0,1)\n11\t\tp(0)\n-4 12\n",
+                "1 2 2 -2 -1 \n1 2 1 -4 -3 \n1 2 1 -3 -4 \n1 3 1 -5 1 -3 \n1 3 1 -6 1 -3 \n1 3 1 -7 1 -3 \n"
+                "1 2 1 -8 -3 \n1 2 1 -5 -3 \n1 2 1 -7 -3 \n1 2 1 -6 -3 \n2 4 9 10 11 1\n"},
         // Instances whose body is all true add their weight to the level's
         // constant cost, written as level records on the fake atom.
         Fixture{"weak_constraint_levels", "w(0). w(2). :~ w(X). [X:2] :~ w(2). [3:1]",
