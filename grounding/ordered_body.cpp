@@ -250,9 +250,30 @@ ORDERED_BODY::ORDERED_BODY(const CONJUNCTION& body, const GROUNDING_COUNTS& c, b
                               [&](uint32_t j) { return body[j].atom.kind() != PRED_AGGREGATE; });
         for (uint32_t i = 0; i < positiveCount; ++i) position[order[i]] = i;
     }
+    if (groundingOrderMode != 2 && aggregateState != 0) placeAssignmentsFirst();
     collectGlobalVariables();
     if (!emptyVariant && groundingOrderMode == 2) orderBody();
     computeBindingPositions();
+}
+
+// The orders without greedy selection keep the written order among the
+// positive aggregates, except that assignments come first: an aggregate
+// compared with an assigned variable can only be judged after it.
+void ORDERED_BODY::placeAssignmentsFirst() {
+    std::vector<uint32_t> at;  // evaluation positions of positive aggregates
+    for (uint32_t i = 0; i < positiveCount; ++i)
+        if (literalAt(i).atom.kind() == PRED_AGGREGATE) at.push_back(i);
+    std::vector<uint32_t> written;
+    for (uint32_t i : at) written.push_back(order[i]);
+    auto assigns = [&](uint32_t j) {
+        const AGGREGATE_ATOM& a = *(*body_)[j].atom.aggregate;
+        return a.assignment && a.lowerGuard.isVariable();
+    };
+    std::stable_partition(written.begin(), written.end(), assigns);
+    for (size_t k = 0; k < at.size(); ++k) {
+        order[at[k]] = written[k];
+        position[written[k]] = at[k];
+    }
 }
 
 void ORDERED_BODY::swapPositions(uint32_t a, uint32_t b) {

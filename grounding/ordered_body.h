@@ -85,6 +85,7 @@ private:
     void moveFrontward(uint32_t evalPos, uint32_t size);
     void moveBackward(uint32_t evalPos, uint32_t size);
     void moveToFront(uint32_t evalPos);
+    void placeAssignmentsFirst();
     bool usesOrder() const;
 };
 
