@@ -58,6 +58,7 @@ class Body:
         self.bound = {}
         self.assigned = set()  # variables an aggregate assigns (values may exceed maxint)
         self.preds = set()  # names of the predicates of its ordinary literals
+        self.fixed = set()  # variables an equality binds to a constant (maybe 0)
 
     def var(self, vtype):
         choices = [v for v, t in self.bound.items() if t == vtype]
@@ -194,6 +195,8 @@ class Generator:
         if roll < 0.35:
             op = r.choice(["<", "<=", ">", ">=", "!=", "=="])
             other = y if y and r.random() < 0.6 else str(r.randint(0, self.maxint))
+            if op == "==" and other != y:
+                body.fixed.add(x)  # eliminated like an equality
             if r.random() < 0.2 and op not in ("==",):
                 # A negated comparison; clingo gets the complement.
                 comp = {"<": ">=", "<=": ">", ">": "<=", ">=": "<", "!=": "=="}[op]
@@ -209,6 +212,7 @@ class Generator:
             # An equality with a constant on a bound variable: eliminated by
             # substitution, also into the head.
             body.literals.append(Literal("%s = %d" % (x, r.randint(0, self.maxint))))
+            body.fixed.add(x)
         elif roll < 0.85:
             c = body.var(CONST)
             if c:
@@ -476,6 +480,8 @@ class Generator:
                 # An equality binds the weight's variable to a constant.
                 body.literals.append(Literal("%s = %d" % (x, r.randint(0, 2))))
             weight = x
+        # Neither a weight nor a variable fixed by an equality, which may be 0.
+        small = [v for v in small if v != weight and v not in body.fixed]
         if small and r.random() < 0.4:
             y = r.choice(small)
             if r.random() < 0.5:
