@@ -12,7 +12,8 @@
 # CAP in the sums and is marked ">". The last line sums the columns and
 # gives the worst ratio of zeb to clasp --no-lookback.
 # Families from ../shared/bench: queens, colorhard (random 3-colouring near
-# the threshold, satisfiable and not), hamcycle.
+# the threshold, satisfiable and not), hamcycle. ZEB_OPTS adds options to
+# zeb's search (for instance look-ahead criteria: ZEB_OPTS=--heuristic=12).
 #   bench/search_vs_clasp.sh [build-dir]
 #   INSTANCES="queens:18 colorhard:300:2" bench/search_vs_clasp.sh
 set -euo pipefail
@@ -59,7 +60,8 @@ for instance in $instances; do
   IFS=: read -r family size seed <<< "$instance"
   python3 "$generators/$family.py" --syntax core --seed "${seed:-1}" "$size" > "$work/p.dl"
   groundTime=$(seconds "$build/zeb" "$work/p.dl")
-  zebTime=$(minus "$(seconds "$build/tests/zeb_solve" -n=1 "$work/p.dl")" "$groundTime")
+  # shellcheck disable=SC2086
+  zebTime=$(minus "$(seconds "$build/tests/zeb_solve" -n=1 ${ZEB_OPTS:-} "$work/p.dl")" "$groundTime")
   result=$(head -c 1 "$work/out")
   "$build/zeb" "$work/p.dl" > "$work/g.num"
   "$build/tests/numeric_to_clingo" < "$work/g.num" > "$work/g.lp"

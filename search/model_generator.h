@@ -253,9 +253,16 @@ public:
     // is not propagated into the constraints it satisfies, so `satisfied`
     // stays as indexed and openPositive/openNegative count the literals not
     // yet true; satisfaction is asked from the values when one literal is
-    // left, and by the look-ahead's scores. Off outside `run`, so the
+    // left, and by the look-ahead's scores; constraints of two literals keep no
+    // counts at all (isBinary). Off outside `run`, so the
     // fields keep their counting meaning for direct callers.
     bool lazyConstraints = false;
+    // Lazily kept constraints of two literals over two atoms need no counts:
+    // each visit looks at both values.
+    static bool isBinary(const GROUND_CONSTRAINT& c) {
+        return c.body.size() == 2 && c.body.literals[0].id != c.body.literals[1].id;
+    }
+    bool propagateBinaryConstraint(const GROUND_CONSTRAINT& c);
     // Whether a literal of the constraint is false.
     bool isConstraintSatisfied(const GROUND_CONSTRAINT& c) const;
     // The undefined literals of a constraint that no literal satisfies, or

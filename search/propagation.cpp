@@ -208,6 +208,10 @@ bool MODEL_GENERATOR::closeStatementLiterals(const std::vector<uint32_t>& constr
         // satisfies the constraint is asked only when one is left.
         for (uint32_t ci : constraintIds) {
             GROUND_CONSTRAINT& c = cs[ci];
+            if (isBinary(c)) {
+                if (!propagateBinaryConstraint(c)) return false;
+                continue;
+            }
             uint32_t& open = positive ? c.openPositive : c.openNegative;
             setField(open, open - 1);
             if (c.openPositive + c.openNegative <= 1 && !isConstraintSatisfied(c) && !propagateConstraint(c))
@@ -448,6 +452,27 @@ bool MODEL_GENERATOR::propagateConstraint(C& c) {
 }
 template bool MODEL_GENERATOR::propagateConstraint(GROUND_CONSTRAINT&);
 template bool MODEL_GENERATOR::propagateConstraint(GROUND_WEAK_CONSTRAINT&);
+
+// A literal of the binary constraint became true: unless the other one is
+// false, it must become false (a positive literal's atom FALSE, a negated
+// one's MUST_BE_TRUE); when it is true as well, the constraint is violated.
+// The same as counting the open literals down to one, without the counts.
+bool MODEL_GENERATOR::propagateBinaryConstraint(const GROUND_CONSTRAINT& c) {
+    const std::vector<uint8_t>& v = current->values;
+    const GROUND_CONJUNCTION& body = c.body;
+    uint8_t values[2] = {v[body.literals[0].id], v[body.literals[1].id]};
+    for (size_t i = 0; i < 2; ++i)
+        if (i < body.negativeStart ? values[i] == FALSE : isTrueForPropagation(values[i])) return true;
+    bool open0 = values[0] == UNDEFINED, open1 = values[1] == UNDEFINED;
+    if (open0 == open1) return open0;  // both true: violated; both open: nothing yet
+    if (forwardOnly) return true;
+    size_t i = open0 ? 0 : 1;
+    if (i < body.negativeStart)
+        assignFalse(body.literals[i].id);
+    else
+        assignMustBeTrue(body.literals[i].id);
+    return true;
+}
 
 bool MODEL_GENERATOR::isConstraintSatisfied(const GROUND_CONSTRAINT& c) const {
     const std::vector<uint8_t>& v = current->values;
