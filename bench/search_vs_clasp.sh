@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Search benchmark against clasp, on a Release build, first answer set:
 #  - zeb: the test-only zeb_solve reads, grounds and searches the core
-#    program; the search's time is its wall time less that of zeb, which
-#    reads and grounds the same program and writes the ground program;
+#    program; the search's time is its processor time (user and system)
+#    less that of zeb, which reads and grounds the same program and writes
+#    the ground program;
 #  - clasp and clasp --no-lookback (no learning, no backjumping, no
 #    restarts: a plain choice-point search like zeb's) on the same ground
 #    program (zeb's numeric output, turned into a clingo program by
 #    numeric_to_clingo and into smodels by gringo), timed by clasp itself
-#    ("Time").
+#    ("CPU Time").
+# Processor times, so that a busy machine moves the figures little.
 # Every run is capped at CAP seconds (default 120); a capped run counts
 # CAP in the sums and is marked ">". The last line sums the columns and
 # gives the worst ratio of zeb to clasp --no-lookback.
@@ -35,20 +37,17 @@ for n in 300 350 400; do for seed in 1 2 3; do default+=" colorhard:$n:$seed"; d
 default+=" hamcycle:40 hamcycle:60 hamcycle:80 hamcycle:100"
 instances=${INSTANCES:-$default}
 
-# Wall seconds of a command (its output kept in $work/out), or "cap" when
-# it ran into the cap.
+# Processor seconds of a command (its output kept in $work/out), or "cap"
+# when it ran into the cap.
 seconds() {
-  local start end
-  start=$(date +%s.%N)
-  timeout "$cap" "$@" > "$work/out" 2>/dev/null || { echo cap; return; }
-  end=$(date +%s.%N)
-  echo "$start $end" | awk '{ printf "%.3f", $2 - $1 }'
+  /usr/bin/time -f "%U %S" -o "$work/time" timeout "$cap" "$@" > "$work/out" 2>/dev/null || { echo cap; return; }
+  awk '{ printf "%.3f", $1 + $2 }' "$work/time"
 }
-# clasp's own time, or "cap".
+# clasp's own processor time, or "cap".
 claspSeconds() {
   local out
   out=$(timeout "$cap" clasp "$@" 2>/dev/null || true)
-  echo "$out" | awk '/^Time/ { sub(/s$/, "", $3); print $3; found = 1; exit } END { if (!found) print "cap" }'
+  echo "$out" | awk '/^CPU Time/ { sub(/s$/, "", $4); print $4; found = 1; exit } END { if (!found) print "cap" }'
 }
 minus() { [ "$1" = cap ] && echo cap || echo "$1 $2" | awk '{ d = $1 - $2; printf "%.3f", d < 0 ? 0 : d }'; }
 shown() { [ "$1" = cap ] && echo ">$cap" || echo "$1"; }
