@@ -34,6 +34,24 @@ TEST(SearchDifferential, GeneratorGivesTheCommittedAnswerSets) {
     lookaheadHeuristic = true;
 }
 
+// Under the look-ahead, integrity constraints are counted when a criterion
+// reads the counts of satisfied statements (6) and kept lazily otherwise
+// (none, 21): each way gives the committed answer sets.
+TEST(SearchDifferential, LookaheadWithCountedAndLazyConstraintsGivesTheCommittedAnswerSets) {
+    std::vector<CorpusEntry> corpus = readCorpus("corpus.txt");
+    ASSERT_GE(corpus.size(), 100u);
+    for (const std::vector<uint32_t>& criteria : {std::vector<uint32_t>{}, std::vector<uint32_t>{6},
+                                                  std::vector<uint32_t>{21}}) {
+        for (const CorpusEntry& e : corpus) {
+            GroundProgram p = parse(e.program);
+            RunOptions o;
+            o.criteria = criteria;
+            std::vector<std::string> found = p.levels ? optimalAnswerSets(p, 0, criteria) : solve(p, o);
+            EXPECT_EQ(found, e.answers) << "criteria " << criteria.size() << ": " << e.program;
+        }
+    }
+}
+
 // clingo's answers in the corpus's form, from its text output.
 std::vector<std::string> clingoAnswers(const std::string& program, uint32_t levels) {
     std::string tagged;

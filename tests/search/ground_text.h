@@ -177,6 +177,7 @@ struct RunOptions {
     COST_VECTOR bound;  // empty: no limit
     bool stopAfterFirst = false;
     int flags = 0;  // MODEL_GENERATOR_FLAGS
+    std::vector<uint32_t> criteria;  // the look-ahead's (--heuristic=)
 };
 
 // Runs a generator over the program and returns the sorted answer lines.
@@ -189,8 +190,8 @@ inline std::vector<std::string> solve(GroundProgram& p, const RunOptions& o = {}
     COST_VECTOR fixed(p.levels, 0);
     auto g = std::make_unique<MODEL_GENERATOR>(&p.rules, &p.constraints, &p.weak, nullptr, nullptr, &c,
                                                o.modelLimit, &bound, o.flags, collect, nullptr, false, &fixed,
-                                               o.optimize, false, false, o.bounded, p.levels, 0,
-                                               std::vector<uint32_t>{}, std::vector<uint32_t>{});
+                                               o.optimize, false, false, o.bounded, p.levels, 0, o.criteria,
+                                               std::vector<uint32_t>{});
     g->run();
     if (keep) *keep = std::move(g);
     std::sort(c.lines.begin(), c.lines.end());
@@ -200,15 +201,18 @@ inline std::vector<std::string> solve(GroundProgram& p, const RunOptions& o = {}
 // The optimal answer sets: a first run finds the optimum (its answer set is
 // reported only when it reaches the certain cost), a second run enumerates
 // the answer sets within that cost.
-inline std::vector<std::string> optimalAnswerSets(GroundProgram& p, int flags = 0) {
+inline std::vector<std::string> optimalAnswerSets(GroundProgram& p, int flags = 0,
+                                                  const std::vector<uint32_t>& criteria = {}) {
     std::unique_ptr<MODEL_GENERATOR> g;
     RunOptions first;
     first.flags = flags;
+    first.criteria = criteria;
     first.optimize = true;
     solve(p, first, &g);
     if (!g->lastModel) return {};
     RunOptions second;
     second.flags = flags;
+    second.criteria = criteria;
     second.optimize = true;
     second.bounded = true;
     second.bound = g->lastModel->cost;

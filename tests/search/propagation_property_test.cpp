@@ -246,6 +246,74 @@ TEST(PropagationProperty, CountersMatchRecomputationAfterEveryUndo) {
     EXPECT_GT(checkedPrograms, 200);
 }
 
+// The values after each step of a random walk of choices, propagations and
+// undos (none after a contradiction), with integrity constraints counted or
+// kept lazily.
+std::vector<std::vector<uint8_t>> walkValues(Program& p, uint32_t seed, bool lazy) {
+    std::vector<std::vector<uint8_t>> trace;
+    std::mt19937 rng(seed);
+    COST_VECTOR bound(p.levels, COST_UNLIMITED);
+    std::unique_ptr<MODEL_GENERATOR> g = generatorFor(p, bound);
+    INTERPRETATION I(groundAtomCount, UNDEFINED, COST_VECTOR(p.levels, 0));
+    g->current = &I;
+    g->level = 0;
+    g->flaggedTrue.assign(groundAtomCount, 0);
+    if (!g->initDataStructures(I)) return trace;
+    g->lazyConstraints = lazy;
+    if (!g->initialPropagation(I)) return trace;
+    trace.push_back(I.values);
+    I.trailEnabled = true;
+    g->level = 1;
+    int open = 0;
+    for (int step = 0; step < 30; ++step) {
+        std::vector<uint32_t> undefined;
+        for (uint32_t k = 0; k < p.atoms; ++k)
+            if (I.values[atomOfLocal(k)] == UNDEFINED) undefined.push_back(atomOfLocal(k));
+        if (!undefined.empty() && open < 4 && (open == 0 || rng() % 3 != 0)) {
+            ++open;
+            I.pushChoiceMarkers();
+            ++g->level;
+            uint32_t a = undefined[rng() % undefined.size()];
+            switch (rng() % 3) {
+                case 0: g->assignTrue(a); break;
+                case 1: g->assignFalse(a); break;
+                default: g->assignMustBeTrue(a); break;
+            }
+            // A contradiction may be met at another moment, after other
+            // assignments: only its being met is compared.
+            bool ok = g->propagate(I);
+            trace.push_back(ok ? I.values : std::vector<uint8_t>{});
+            if (ok) continue;
+        } else if (open == 0) {
+            break;
+        }
+        I.undoToMarker();
+        --g->level;
+        g->ruleUndo.unwindTo(g->level);
+        g->supportUndo.unwindTo(g->level);
+        --open;
+        trace.push_back(I.values);
+    }
+    g->ruleUndo.unwindAll();
+    g->supportUndo.unwindAll();
+    return trace;
+}
+
+// Lazily kept integrity constraints (no visit when a literal becomes false,
+// no counts for two literals) propagate exactly what counted ones do, and
+// fail exactly where they fail.
+TEST(PropagationProperty, LazyConstraintsPropagateAsCountedOnes) {
+    atomOfLocal(7);
+    std::mt19937 rng(20261218);
+    for (int round = 0; round < 400; ++round) {
+        Program p = randomProgram(rng, false);
+        uint32_t seed = static_cast<uint32_t>(rng());
+        std::vector<std::vector<uint8_t>> counted = walkValues(p, seed, false);
+        std::vector<std::vector<uint8_t>> lazy = walkValues(p, seed, true);
+        EXPECT_EQ(lazy, counted) << "program " << round;
+    }
+}
+
 // ---- the same with aggregate atoms in the bodies ----
 
 // An aggregate of a random program: its shared function, kind and elements
