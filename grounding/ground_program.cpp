@@ -130,31 +130,117 @@ GROUND_RULE& GROUND_RULE::operator=(const GROUND_RULE& o) {
     return *this;
 }
 
-bool PREDICATE_ATOM_SETS::insert(const ATOM& atom) {
+void PREDICATE_ATOM_SETS::grow(uint32_t pred) {
     if (sets_.size() < PREDICATE_TABLE.size()) sets_.resize(PREDICATE_TABLE.size());
-    if (atom.predicate >= sets_.size()) sets_.resize(atom.predicate + 1);
+    if (pred >= sets_.size()) sets_.resize(pred + 1);
+}
+
+bool PREDICATE_ATOM_SETS::insert(const ATOM& atom) {
+    grow(atom.predicate);
+    settle(atom.predicate);
     return sets_[atom.predicate].insert(atom).second;
 }
 
+// A fact of another arity than those staged before it (a predicate whose
+// arity the object rewriting changed) settles what is staged first.
+void PREDICATE_ATOM_SETS::stage(const ATOM& atom) {
+    grow(atom.predicate);
+    if (staged_.size() < sets_.size()) staged_.resize(sets_.size());
+    Staged& s = staged_[atom.predicate];
+    uint32_t arity = static_cast<uint32_t>(atom.args.size());
+    if (!s.args.empty() && s.arity != arity) settleStaged(atom.predicate);
+    if (arity == 0) {  // one atom at most: the set holds it
+        sets_[atom.predicate].insert(atom);
+        return;
+    }
+    s.arity = arity;
+    s.sorted = false;
+    s.args.insert(s.args.end(), atom.args.begin(), atom.args.end());
+}
+
+void PREDICATE_ATOM_SETS::settleStaged(uint32_t pred) const {
+    Staged& s = staged_[pred];
+    ATOM_SET& set = sets_[pred];
+    for (size_t at = 0; at < s.args.size(); at += s.arity)
+        set.emplace_hint(set.end(), pred,
+                         std::vector<TERM>(s.args.begin() + static_cast<ptrdiff_t>(at),
+                                           s.args.begin() + static_cast<ptrdiff_t>(at + s.arity)));
+    std::vector<TERM>().swap(s.args);
+    s.sorted = false;
+}
+
+void PREDICATE_ATOM_SETS::settleAll() const {
+    for (uint32_t p = 0; p < staged_.size(); ++p) settle(p);
+}
+
+const TERM* PREDICATE_ATOM_SETS::sortedStagedFacts(uint32_t pred, size_t& count, uint32_t& arity) {
+    count = 0;
+    arity = 0;
+    if (pred >= staged_.size() || staged_[pred].args.empty() || !sets_[pred].empty()) return nullptr;
+    Staged& s = staged_[pred];
+    if (!s.sorted) {
+        const uint32_t arity = s.arity;
+        const size_t n = s.args.size() / arity;
+        auto less = [&](size_t a, size_t b) {
+            const TERM* x = s.args.data() + a * arity;
+            const TERM* y = s.args.data() + b * arity;
+            for (uint32_t i = 0; i < arity; ++i)
+                if (int c = TERM::compare(x[i], y[i])) return c < 0;
+            return false;
+        };
+        bool ordered = true;  // strictly ascending already: nothing to do
+        for (size_t k = 1; k < n && ordered; ++k) ordered = less(k - 1, k);
+        if (!ordered) {
+            std::vector<uint32_t> order(n);
+            for (size_t k = 0; k < n; ++k) order[k] = static_cast<uint32_t>(k);
+            std::stable_sort(order.begin(), order.end(), less);
+            std::vector<TERM> sorted;
+            sorted.reserve(s.args.size());
+            for (size_t k = 0; k < n; ++k) {
+                if (k > 0 && !less(order[k - 1], order[k])) continue;  // a duplicate
+                const TERM* t = s.args.data() + static_cast<size_t>(order[k]) * arity;
+                sorted.insert(sorted.end(), t, t + arity);
+            }
+            s.args.swap(sorted);
+        }
+        s.sorted = true;
+    }
+    arity = s.arity;
+    count = s.args.size() / s.arity;
+    return s.args.data();
+}
+
+void PREDICATE_ATOM_SETS::dropStaged(uint32_t pred) {
+    if (pred < staged_.size()) {
+        std::vector<TERM>().swap(staged_[pred].args);
+        staged_[pred].sorted = false;
+    }
+}
+
 bool PREDICATE_ATOM_SETS::contains(const ATOM& atom) const {
+    settle(atom.predicate);
     return atom.predicate < sets_.size() && sets_[atom.predicate].count(atom) != 0;
 }
 
 void PREDICATE_ATOM_SETS::erase(const ATOM& atom) {
+    settle(atom.predicate);
     if (atom.predicate < sets_.size()) sets_[atom.predicate].erase(atom);
 }
 
 void PREDICATE_ATOM_SETS::clear() {
     for (auto& s : sets_) s.clear();
+    staged_.clear();
 }
 
 size_t PREDICATE_ATOM_SETS::atomCount() const {
+    settleAll();
     size_t n = 0;
     for (const auto& s : sets_) n += s.size();
     return n;
 }
 
 void PREDICATE_ATOM_SETS::appendAtomNames(std::vector<std::string>& out) const {
+    settleAll();
     for (const auto& s : sets_)
         for (const ATOM& a : s) out.push_back(toStringForFacts(a));
 }

@@ -118,21 +118,56 @@ extern std::vector<GROUND_WEAK_CONSTRAINT> groundWeakConstraints;
 extern std::vector<GROUND_WEAK_CONSTRAINT> fixedWeakConstraints;
 extern uint32_t maxWeakConstraintLevel;
 
-// Per predicate index, the ordered set of its ground atoms.
+// Per predicate index, the ordered set of its ground atoms. The reader's
+// facts may be staged instead: kept as bare argument tuples (a few words
+// each, where an atom in a set costs a node, an argument vector and their
+// allocations) and entered into the set only when something reads the set.
+// The grounder and the output take staged facts as sorted tuples without
+// any set.
 class PREDICATE_ATOM_SETS {
 public:
     bool insert(const ATOM& atom);
+    // Keeps a fact (an atom that is not an aggregate) for its set.
+    void stage(const ATOM& atom);
     bool contains(const ATOM& atom) const;
     void erase(const ATOM& atom);
     void clear();
-    const ATOM_SET* setOf(uint32_t pred) const { return pred < sets_.size() ? &sets_[pred] : nullptr; }
-    ATOM_SET* mutableSetOf(uint32_t pred) { return pred < sets_.size() ? &sets_[pred] : nullptr; }
+    const ATOM_SET* setOf(uint32_t pred) const {
+        settle(pred);
+        return pred < sets_.size() ? &sets_[pred] : nullptr;
+    }
+    ATOM_SET* mutableSetOf(uint32_t pred) {
+        settle(pred);
+        return pred < sets_.size() ? &sets_[pred] : nullptr;
+    }
     size_t predicateCount() const { return sets_.size(); }
     size_t atomCount() const;
     void appendAtomNames(std::vector<std::string>& out) const;
 
+    // When predicate pred has staged facts and an empty set: sorts its
+    // staged tuples in ATOM order without duplicates and returns them with
+    // their count and arity (they stay staged); otherwise null, and the set
+    // is to be read.
+    const TERM* sortedStagedFacts(uint32_t pred, size_t& count, uint32_t& arity);
+    // Forgets the staged facts of pred (once they were taken elsewhere).
+    void dropStaged(uint32_t pred);
+
 private:
-    std::vector<ATOM_SET> sets_;
+    struct Staged {
+        uint32_t arity = 0;
+        bool sorted = false;  // in ATOM order, without duplicates
+        std::vector<TERM> args;  // arity terms a fact; facts of arity 0 go to the set
+    };
+    // Enters the staged facts of pred into its set.
+    void settle(uint32_t pred) const {
+        if (pred < staged_.size() && !staged_[pred].args.empty()) settleStaged(pred);
+    }
+    void settleStaged(uint32_t pred) const;
+    void settleAll() const;
+    void grow(uint32_t pred);
+
+    mutable std::vector<ATOM_SET> sets_;
+    mutable std::vector<Staged> staged_;
 };
 
 // True part and undefined part; an atom in neither is false.

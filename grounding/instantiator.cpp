@@ -62,6 +62,22 @@ INSTANTIATOR::INSTANTIATOR(const COMPONENT_PLAN& plan, bool instantiateMode, std
     // twice.
     inputFacts_.assign(predicates, 0);
     for (uint32_t p = 0; p < edbFacts.predicateCount() && p < predicates; ++p) {
+        size_t count = 0;
+        uint32_t arity = 0;
+        if (const TERM* tuples = edbFacts.sortedStagedFacts(p, count, arity);
+            tuples && arity == PREDICATE_TABLE.arity(p)) {
+            // Staged facts come sorted and without duplicates: no set needed.
+            PredicateStore& store = store_.of(p);
+            store.reserve(count);
+            for (size_t k = 0; k < count; ++k) {
+                uint32_t s = store.findOrAdd(tuples + k * arity);
+                store.commitToI(s, TRUTH_TRUE);
+                ++atomsInI_[p];
+            }
+            inputFacts_[p] = store.size();
+            edbFacts.dropStaged(p);
+            continue;
+        }
         ATOM_SET* set = edbFacts.mutableSetOf(p);
         if (!set || set->empty()) continue;
         PredicateStore& store = store_.of(p);

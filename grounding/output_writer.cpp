@@ -58,8 +58,20 @@ void PrinterOutputBuilder::numberFacts() {
 
 void PrinterOutputBuilder::numberInputFacts() {
     factsNumbered_ = true;
-    for (uint32_t p = 0; p < edbFacts.predicateCount(); ++p)
+    ATOM atom;
+    for (uint32_t p = 0; p < edbFacts.predicateCount(); ++p) {
+        size_t count = 0;
+        uint32_t arity = 0;
+        if (const TERM* tuples = edbFacts.sortedStagedFacts(p, count, arity)) {
+            atom.predicate = p;
+            for (size_t k = 0; k < count; ++k) {
+                atom.args.assign(tuples + k * arity, tuples + (k + 1) * arity);
+                trueAtomIds_.push_back(atomNumber(atom));
+            }
+            continue;
+        }
         for (const ATOM& a : *edbFacts.setOf(p)) trueAtomIds_.push_back(atomNumber(a));
+    }
 }
 
 void PrinterOutputBuilder::putName(int32_t n) {

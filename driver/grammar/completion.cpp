@@ -47,7 +47,7 @@ static void storeRule(RULE rule) {
     if (kind == PRED_EDB || kind == PRED_UNKNOWN) {
         PREDICATE_TABLE.setKind(fact.predicate, PRED_EDB);
         noteOverride(fact, parents);
-        objectFacts(currentObject).insert(fact);
+        objectFacts(currentObject).stage(fact);
     } else {
         PREDICATE_TABLE.setKind(fact.predicate, PRED_IDB);
         programRules.push_back(std::move(rule));
