@@ -17,9 +17,8 @@ static uint64_t termHash(const TERM& t) {
     return mix(static_cast<uint64_t>(t.type), v);
 }
 
-uint64_t literalHash(const LITERAL& literal) {
-    const ATOM& a = literal.atom;
-    uint64_t h = mix(literal.negated, a.predicate);
+uint64_t atomHash(const ATOM& a) {
+    uint64_t h = mix(0, a.predicate);
     if (a.aggregate) {
         // The function itself is left to the comparison.
         const AGGREGATE_ATOM& g = *a.aggregate;
@@ -31,6 +30,8 @@ uint64_t literalHash(const LITERAL& literal) {
     for (const TERM& t : a.args) h = mix(h, termHash(t));
     return h;
 }
+
+uint64_t literalHash(const LITERAL& literal) { return mix(literal.negated, atomHash(literal.atom)); }
 
 static bool sameLiteral(const LITERAL& a, const LITERAL& b) {
     return a.negated == b.negated && ATOM::compare(a.atom, b.atom) == 0;

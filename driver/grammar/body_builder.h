@@ -41,8 +41,9 @@ private:
     std::unordered_multimap<uint64_t, uint32_t> places_;
 };
 
-// A hash of a literal that agrees with equality (same negation and
-// ATOM::compare 0).
+// Hashes that agree with equality: of an atom (ATOM::compare 0), and of a
+// literal (the same and the same negation).
+uint64_t atomHash(const ATOM& atom);
 uint64_t literalHash(const LITERAL& literal);
 
 }  // namespace zeb

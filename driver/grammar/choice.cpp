@@ -10,6 +10,7 @@
 #include "core/store.h"
 #include "driver/errors.h"
 #include "driver/grammar/aggregates.h"
+#include "driver/grammar/body_builder.h"
 #include "driver/grammar/completion.h"
 #include "driver/grammar/terms.h"
 
@@ -41,7 +42,16 @@ CONJUNCTION withoutAggregates(const CONJUNCTION& condition) {
     return kept;
 }
 
+// Equal elements hash alike: the condition's literals are summed, so their
+// order does not count.
+uint64_t elementHash(const ATOM& atom, const CONJUNCTION& condition) {
+    uint64_t h = atomHash(atom);
+    for (const LITERAL& l : condition) h += literalHash(l) * 0x9E3779B97F4A7C15ull;
+    return h;
+}
+
 void appendElement(CHOICE_HEAD& head, const ATOM& atom, CONJUNCTION condition) {
+    head.elementPlaces.emplace(elementHash(atom, condition), static_cast<uint32_t>(head.atoms.size()));
     head.atoms.push_back(atom);
     if (!atom.isPropositional())
         for (const TERM& t : atom.args) head.addTermVariables(t);
@@ -79,7 +89,9 @@ void CHOICE_HEAD::addElement(const ATOM& atom, const CONJUNCTION& condition) {
 
 void CHOICE_HEAD::addElementOnce(const ATOM& atom, const CONJUNCTION& written) {
     CONJUNCTION condition = withoutAggregates(written);
-    for (size_t i = 0; i < atoms.size(); ++i) {
+    auto [from, to] = elementPlaces.equal_range(elementHash(atom, condition));
+    for (auto it = from; it != to; ++it) {
+        const size_t i = it->second;
         if (ATOM::compare(atoms[i], atom) != 0 || conditions[i].size() != condition.size()) continue;
         if (sameCondition(conditions[i], condition)) return;
     }

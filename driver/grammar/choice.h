@@ -2,6 +2,7 @@
 // head and its translation into rules and a constraint.
 #pragma once
 
+#include <unordered_map>
 #include <vector>
 
 #include "core/atom.h"
@@ -17,6 +18,9 @@ struct CHOICE_HEAD {
     TERM upper;
     bool upperNonStrict = true;
     bool notEqual = false;
+    // Hash of an element (its atom and its condition's literals in any
+    // order) to its position, so that a repeated element is found at once.
+    std::unordered_multimap<uint64_t, uint32_t> elementPlaces;
 
     CHOICE_HEAD();  // bounds integer 0 and 2147483647, non-strict
     void addElement(const ATOM& atom, const CONJUNCTION& condition);
