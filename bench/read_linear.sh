@@ -38,7 +38,8 @@ printf 'h.\n' > ok.hyp
 { printf 'h.\n"'; nuls; } > diag_open_string.hyp
 
 # Bodies of count literals: distinct ground atoms, repeats, positive and
-# negated literals in turn, and builtins that each wait for the next one.
+# negated literals in turn, equalities, and builtins that each wait for the
+# next one; a choice head of count elements.
 # Each program ends with an unsafe rule, so the run stops after reading.
 awk -v n="$count" 'BEGIN {
   printf "h :- ";
@@ -55,6 +56,17 @@ awk -v n="$count" 'BEGIN {
   for (i = 0; i < n; i++) printf "%s%sp(X%d)", (i ? ", " : ""), (i % 2 ? "not " : ""), i - i % 2;
   print ".\nunsafe_end(X).";
 }' > body_negated.dl
+awk -v n="$count" 'BEGIN {
+  printf "h :- ";
+  for (i = 0; i < n / 2; i++) printf "p(X%d), ", i;
+  for (i = 0; i < n / 2; i++) printf "%sX%d = %d", (i ? ", " : ""), i, i;
+  print ".\nunsafe_end(X).";
+}' > body_equalities.dl
+awk -v n="$count" 'BEGIN {
+  printf "{";
+  for (i = 0; i < n; i++) printf "%sc(%d)", (i ? "; " : ""), i;
+  print "}.\nunsafe_end(X).";
+}' > choice_elements.dl
 awk -v n="$count" 'BEGIN {
   printf "#maxint = %d.\nh :- ", n;
   for (i = n / 2; i > 0; i--) printf "#succ(X%d, X%d), ", i - 1, i;
@@ -79,4 +91,4 @@ for f in core_*.dl; do run "${f%.dl}" "$f"; done
 for f in plan_*.plan; do run "${f%.plan}" -FP "$f"; done
 for f in sql_*.sql; do run "${f%.sql}" -FS "$f"; done
 for f in diag_*.hyp; do run "${f%.hyp}" -FD "$f" ok.obs; done
-for f in body_*.dl; do run "${f%.dl}" "$f"; done
+for f in body_*.dl choice_*.dl; do run "${f%.dl}" "$f"; done

@@ -1,6 +1,9 @@
 // Rule and constraint completion.
 #include "driver/grammar/completion.h"
 
+#include <unordered_map>
+#include <utility>
+
 #include "analysis/safety.h"
 #include "core/store.h"
 #include "driver/errors.h"
@@ -85,32 +88,69 @@ static bool isEquality(const LITERAL& l) {
     return b && b->getId() == BI_EQUAL && l.atom.args.size() == 2;
 }
 
-bool eliminateEqualities(std::vector<ATOM>* head, CONJUNCTION& body, std::vector<TERM>* terms) {
-    std::vector<size_t> resolved;
-    for (size_t i = 0; i < body.size(); ++i) {
-        const LITERAL& l = body[i];
-        if (l.negated || !isEquality(l)) continue;
-        const TERM a = l.atom.args[0];
-        const TERM b = l.atom.args[1];
-        if (!eliminateEquality(head, body, a, b, terms)) return false;
-        resolved.push_back(i);
+namespace {
+
+// Replaces variables in a statement while its equalities are resolved. The
+// body's literals are indexed by the variables they hold, so a replacement
+// rewrites only those literals; reading a body with many equalities stays
+// linear instead of walking the whole body once per equality.
+class Substitution {
+public:
+    Substitution(std::vector<ATOM>* head, CONJUNCTION& body, std::vector<TERM>* terms)
+        : head_(head), body_(body), terms_(terms) {
+        TERM_SET vars;
+        for (size_t i = 0; i < body.size(); ++i) {
+            vars.clear();
+            collectSubstitutableVariables(body[i], vars);
+            for (const TERM& v : vars) holders_[v.variableNumber()].push_back(static_cast<uint32_t>(i));
+        }
     }
-    for (auto it = resolved.rbegin(); it != resolved.rend(); ++it) body.erase(*it);
-    return true;
-}
 
-// Replaces oldTerm by newTerm in the head atoms, the body and the terms.
-static void replaceTerm(std::vector<ATOM>* head, CONJUNCTION& body, std::vector<TERM>* terms, const TERM& newTerm,
-                        const TERM& oldTerm) {
-    if (head)
-        for (ATOM& a : *head)
-            if (!a.args.empty()) substituteTerm(a.args, newTerm, oldTerm);
-    if (terms) substituteTerm(*terms, newTerm, oldTerm);
-    substituteInConjunction(body, newTerm, oldTerm);
-}
+    // Replaces the variable oldTerm by newTerm in the head atoms, the terms
+    // and every body literal that holds it.
+    void replace(const TERM& newTerm, const TERM& oldTerm) {
+        if (head_)
+            for (ATOM& a : *head_)
+                if (!a.args.empty()) substituteTerm(a.args, newTerm, oldTerm);
+        if (terms_) substituteTerm(*terms_, newTerm, oldTerm);
+        if (!replacedAny_) {
+            // Every replacement also turns each assignment whose guard is no
+            // longer a variable into a comparison; once is enough for the
+            // literals that no replacement touches.
+            replacedAny_ = true;
+            for (size_t i = 0; i < body_.size(); ++i)
+                if (AGGREGATE_ATOM* agg = body_[i].atom.aggregate.get(); agg && !agg->lowerGuard.isVariable())
+                    agg->assignment = false;
+        }
+        auto found = holders_.find(oldTerm.variableNumber());
+        if (found == holders_.end()) return;
+        std::vector<uint32_t> positions = std::move(found->second);
+        holders_.erase(found);
+        for (uint32_t i : positions) substituteInLiteral(body_[i], newTerm, oldTerm);
+        // The literals now hold the variables of newTerm. For a single
+        // variable the smaller list joins the larger one, so a chain of
+        // replacements moves each position only a few times.
+        TERM_SET vars;
+        collectVariables({newTerm}, vars);
+        for (const TERM& v : vars) {
+            std::vector<uint32_t>& into = holders_[v.variableNumber()];
+            if (vars.size() == 1 && into.size() < positions.size()) std::swap(into, positions);
+            into.insert(into.end(), positions.begin(), positions.end());
+        }
+    }
 
-bool eliminateEquality(std::vector<ATOM>* head, CONJUNCTION& body, const TERM& a, const TERM& b,
-                       std::vector<TERM>* terms) {
+    // Resolves a == b by substitution; false when it can never hold.
+    bool unify(const TERM& a, const TERM& b);
+
+private:
+    std::vector<ATOM>* head_;
+    CONJUNCTION& body_;
+    std::vector<TERM>* terms_;
+    std::unordered_map<uint32_t, std::vector<uint32_t>> holders_;  // variable -> positions of body literals
+    bool replacedAny_ = false;
+};
+
+bool Substitution::unify(const TERM& a, const TERM& b) {
     // Pairs still to unify; complex terms of equal shape push their
     // arguments, so nesting depth costs heap, not native stack. Each pair is
     // read after the substitutions made for the pairs before it.
@@ -119,6 +159,10 @@ bool eliminateEquality(std::vector<ATOM>* head, CONJUNCTION& body, const TERM& a
     };
     std::vector<Pair> work{{a, b}};
     std::vector<std::pair<TERM, TERM>> replaced;  // (new, old), to rewrite pairs still waiting
+    auto replaceBy = [&](const TERM& n, const TERM& o) {
+        replace(n, o);
+        replaced.emplace_back(n, o);
+    };
     while (!work.empty()) {
         Pair p = work.back();
         work.pop_back();
@@ -130,23 +174,20 @@ bool eliminateEquality(std::vector<ATOM>* head, CONJUNCTION& body, const TERM& a
         }
         if (p.a.isVariable() && p.b.isVariable()) {
             if (p.a.variableNumber() == p.b.variableNumber()) continue;
-            const TERM& keep = p.a.variableNumber() < p.b.variableNumber() ? p.a : p.b;
-            const TERM& drop = p.a.variableNumber() < p.b.variableNumber() ? p.b : p.a;
-            replaceTerm(head, body, terms, keep, drop);
-            replaced.emplace_back(keep, drop);
+            const TERM keep = p.a.variableNumber() < p.b.variableNumber() ? p.a : p.b;
+            const TERM drop = p.a.variableNumber() < p.b.variableNumber() ? p.b : p.a;
+            replaceBy(keep, drop);
             continue;
         }
         if (p.b.isVariable()) std::swap(p.a, p.b);
         if (p.a.isVariable()) {
             if (p.b.isConstant() || p.b.isInteger()) {
-                replaceTerm(head, body, terms, p.b, p.a);
-                replaced.emplace_back(p.b, p.a);
+                replaceBy(p.b, p.a);
                 continue;
             }
             if (p.b.isComplex()) {
                 if (COMPLEX_TERM::contains(complexOf(p.b), p.a)) return false;
-                replaceTerm(head, body, terms, p.b, p.a);
-                replaced.emplace_back(p.b, p.a);
+                replaceBy(p.b, p.a);
                 continue;
             }
             return false;
@@ -163,6 +204,40 @@ bool eliminateEquality(std::vector<ATOM>* head, CONJUNCTION& body, const TERM& a
         for (size_t i = x.args.size(); i-- > 0;) work.push_back({x.args[i], y.args[i]});
     }
     return true;
+}
+
+}  // namespace
+
+bool eliminateEqualities(std::vector<ATOM>* head, CONJUNCTION& body, std::vector<TERM>* terms) {
+    Substitution substitution(head, body, terms);
+    std::vector<size_t> resolved;
+    for (size_t i = 0; i < body.size(); ++i) {
+        const LITERAL& l = body[i];
+        if (l.negated || !isEquality(l)) continue;
+        const TERM a = l.atom.args[0];
+        const TERM b = l.atom.args[1];
+        if (!substitution.unify(a, b)) return false;
+        resolved.push_back(i);
+    }
+    if (resolved.empty()) return true;
+    // One pass removes them all, the others keeping their order.
+    std::vector<LITERAL> kept;
+    kept.reserve(body.size() - resolved.size());
+    std::vector<LITERAL>& literals = body.mutableLiterals();
+    for (size_t i = 0, r = 0; i < literals.size(); ++i) {
+        if (r < resolved.size() && resolved[r] == i) {
+            ++r;
+            continue;
+        }
+        kept.push_back(std::move(literals[i]));
+    }
+    body.assign(std::move(kept));
+    return true;
+}
+
+bool eliminateEquality(std::vector<ATOM>* head, CONJUNCTION& body, const TERM& a, const TERM& b,
+                       std::vector<TERM>* terms) {
+    return Substitution(head, body, terms).unify(a, b);
 }
 
 bool occursElsewhereInBody(const TERM& v, const std::vector<TERM>& aggregatedTerms,

@@ -259,22 +259,36 @@ void substituteTerm(std::vector<TERM>& terms, const TERM& newTerm, const TERM& o
     }
 }
 
-void substituteInConjunction(CONJUNCTION& conjunction, const TERM& newTerm, const TERM& oldTerm) {
-    for (size_t i = 0; i < conjunction.size(); ++i) {
-        ATOM& atom = conjunction[i].atom;
-        if (atom.aggregate) {
-            AGGREGATE_ATOM& agg = *atom.aggregate;
-            if (agg.function && !agg.function->conjunction.empty())
-                substituteTerm(agg.function->conjunction[0].atom.args, newTerm, oldTerm);
-            if (TERM::compare(agg.upperGuard, oldTerm) == 0) agg.upperGuard = newTerm;
-            if (TERM::compare(agg.lowerGuard, oldTerm) == 0) agg.lowerGuard = newTerm;
-            // An assignment whose variable became a constant or integer is a
-            // comparison from now on: it assigns nothing.
-            if (!agg.lowerGuard.isVariable()) agg.assignment = false;
-        } else {
-            substituteTerm(atom.args, newTerm, oldTerm);
-        }
+void substituteInLiteral(LITERAL& literal, const TERM& newTerm, const TERM& oldTerm) {
+    ATOM& atom = literal.atom;
+    if (atom.aggregate) {
+        AGGREGATE_ATOM& agg = *atom.aggregate;
+        if (agg.function && !agg.function->conjunction.empty())
+            substituteTerm(agg.function->conjunction[0].atom.args, newTerm, oldTerm);
+        if (TERM::compare(agg.upperGuard, oldTerm) == 0) agg.upperGuard = newTerm;
+        if (TERM::compare(agg.lowerGuard, oldTerm) == 0) agg.lowerGuard = newTerm;
+        // An assignment whose variable became a constant or integer is a
+        // comparison from now on: it assigns nothing.
+        if (!agg.lowerGuard.isVariable()) agg.assignment = false;
+    } else {
+        substituteTerm(atom.args, newTerm, oldTerm);
     }
+}
+
+void substituteInConjunction(CONJUNCTION& conjunction, const TERM& newTerm, const TERM& oldTerm) {
+    for (size_t i = 0; i < conjunction.size(); ++i) substituteInLiteral(conjunction[i], newTerm, oldTerm);
+}
+
+void collectSubstitutableVariables(const LITERAL& literal, TERM_SET& out) {
+    const ATOM& atom = literal.atom;
+    if (!atom.aggregate) {
+        collectVariables(atom.args, out);
+        return;
+    }
+    const AGGREGATE_ATOM& agg = *atom.aggregate;
+    if (agg.function && !agg.function->conjunction.empty()) collectVariables(agg.function->conjunction[0].atom.args, out);
+    for (const TERM& g : {agg.lowerGuard, agg.upperGuard})
+        if (g.isVariable()) out.insert(g);
 }
 
 bool isUnboundInBody(const TERM& variable, const CONJUNCTION& conjunction) {

@@ -71,9 +71,14 @@ ATOM readAtom(std::string_view ident, std::vector<TERM> args, bool trueNegated);
 
 // Replaces every occurrence of oldTerm (at any depth) by newTerm.
 void substituteTerm(std::vector<TERM>& terms, const TERM& newTerm, const TERM& oldTerm);
-// The same for every literal of a conjunction; for an aggregate literal its
-// guards and the first literal of its conjunction.
+// The same for one literal; for an aggregate literal its guards and the
+// first literal of its conjunction (an assignment whose guard is no longer a
+// variable becomes a comparison).
+void substituteInLiteral(LITERAL& literal, const TERM& newTerm, const TERM& oldTerm);
+// The same for every literal of a conjunction.
 void substituteInConjunction(CONJUNCTION& conjunction, const TERM& newTerm, const TERM& oldTerm);
+// The terms of a literal that substituteInLiteral rewrites.
+void collectSubstitutableVariables(const LITERAL& literal, TERM_SET& out);
 // True unless a positive ordinary atom of the conjunction holds the variable.
 bool isUnboundInBody(const TERM& variable, const CONJUNCTION& conjunction);
 
