@@ -65,7 +65,7 @@ duplicates() {
     }'
 }
 
-programs=0 mismatches=0 refusals=0 number=-1
+programs=0 mismatches=0 refusals=0 duplicates=0 number=-1
 check() {  # the program in $work/program.dl, its expected answers in $work/expected
   number=$((number + 1))
   [ $((number % parts)) = "$part" ] || return 0
@@ -82,7 +82,10 @@ check() {  # the program in $work/program.dl, its expected answers in $work/expe
   elif [ "$status" != 0 ]; then
     why="zeb ended with status $status: $(head -1 "$work/err")"
   elif [ -n "$(duplicates "$work/ground")" ]; then
-    why="ground record written twice: $(duplicates "$work/ground" | head -1)"
+    duplicates=$((duplicates + 1))
+    echo "--- program $number: ground record written twice: $(duplicates "$work/ground" | head -1)"
+    cat "$work/program.dl"
+    return 0
   elif ! "$converter" "" < "$work/ground" > "$work/ground.lp"; then
     why="numeric output not understood"
   else
@@ -105,5 +108,5 @@ while IFS= read -r line; do
     end) check ;;
   esac
 done < "$corpus"
-echo "programs $programs, mismatches $mismatches, refusals $refusals"
-[ "$mismatches" = 0 ]
+echo "programs $programs, mismatches $mismatches, refusals $refusals, duplicates $duplicates"
+[ "$mismatches" = 0 ] && [ "$duplicates" = 0 ]

@@ -46,7 +46,7 @@ def duplicate_records(ground):
 
 
 def check(zeb, converter, program, expected, weak):
-    """("ok" | "refusal" | "mismatch", detail)."""
+    """("ok" | "refusal" | "duplicate" | "mismatch", detail)."""
     with tempfile.NamedTemporaryFile("w", suffix=".dl", delete=False) as f:
         f.write(program + "\n")
         path = f.name
@@ -64,7 +64,7 @@ def check(zeb, converter, program, expected, weak):
         return "mismatch", "status %d: %s" % (run.returncode, first)
     twice = duplicate_records(run.stdout)
     if twice:
-        return "mismatch", "duplicate record: " + twice[0]
+        return "duplicate", "duplicate record: " + twice[0]
     conv = subprocess.run([converter, ""], input=run.stdout, capture_output=True, text=True)
     if conv.returncode != 0:
         return "mismatch", "converter: " + conv.stderr.strip()
@@ -103,18 +103,18 @@ def main():
             figures[kind] += 1
             if kind == "refusal":
                 reasons["refusal: " + detail.split(" because")[0][:60]] += 1
-            if kind == "mismatch":
-                reasons[detail[:70]] += 1
+            if kind in ("mismatch", "duplicate"):
+                reasons[detail[:70] if kind == "mismatch" else "ground record written twice"] += 1
                 print("program %d: %s" % (index, detail))
                 if keep:
                     with open(os.path.join(keep, "p%05d.dl" % index), "w") as f:
                         f.write("%% %s\n%s\n" % (detail, text.replace(". ", ".\n")))
-    run = figures["ok"] + figures["refusal"] + figures["mismatch"]
-    print("programs %d, mismatches %d, refusals %d, skipped %d" % (run, figures["mismatch"], figures["refusal"],
-                                                                  figures["skipped"]))
+    run = figures["ok"] + figures["refusal"] + figures["mismatch"] + figures["duplicate"]
+    print("programs %d, mismatches %d, refusals %d, duplicates %d, skipped %d" % (
+        run, figures["mismatch"], figures["refusal"], figures["duplicate"], figures["skipped"]))
     for reason, n in reasons.most_common():
         print("  %5d  %s" % (n, reason))
-    return 1 if figures["mismatch"] else 0
+    return 1 if figures["mismatch"] or figures["duplicate"] else 0
 
 
 if __name__ == "__main__":

@@ -195,8 +195,8 @@ class Generator:
         if roll < 0.35:
             op = r.choice(["<", "<=", ">", ">=", "!=", "=="])
             other = y if y and r.random() < 0.6 else str(r.randint(0, self.maxint))
-            if op == "==" and other != y:
-                body.fixed.add(x)  # eliminated like an equality
+            if op == "==":
+                body.fixed.update((x, other))  # eliminated like an equality
             if r.random() < 0.2 and op not in ("==",):
                 # A negated comparison; clingo gets the complement.
                 comp = {"<": ">=", "<=": ">", ">": "<=", ">=": "<", "!=": "=="}[op]
@@ -552,7 +552,7 @@ def main():
                 continue
             if checker:
                 kind, detail = checker(zeb, answers, weak)
-                if kind == "mismatch":
+                if kind in ("mismatch", "duplicate"):
                     print("left out: %s\n  %s" % (detail, zeb), file=sys.stderr)
                     continue
             f.write("program " + zeb + "\n")
