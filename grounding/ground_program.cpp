@@ -33,14 +33,22 @@ uint64_t groundAtomHash(const ATOM& a) {
     return h;
 }
 
+TERM GROUND_ATOM_TABLE_TYPE::unpackArgument(uint64_t word) {
+    TERM t;
+    t.type = static_cast<int32_t>(word & 7);
+    t.value = word >> 3;
+    if (t.type == TERM_INTEGER) t.integer = INTEGER_TABLE[t.value];
+    return t;
+}
+
 bool GROUND_ATOM_TABLE_TYPE::equals(uint32_t id, uint64_t hash, const ATOM& atom) const {
-    if (hashes_[id] != hash || predicates_[id] != atom.predicate) return false;
+    if (hashes_[id] != static_cast<uint32_t>(hash) || predicates_[id] != atom.predicate) return false;
     if (const ATOM* built = builtAtom(id); built && built->aggregate) return ATOM::compare(*built, atom) == 0;
     if (atom.aggregate) return false;
     uint64_t at = argsAt_[id];
     if (argsAt_[id + 1] - at != atom.args.size()) return false;
     for (size_t i = 0; i < atom.args.size(); ++i)
-        if (TERM::compare(args_[at + i], atom.args[i]) != 0) return false;
+        if (args_[at + i] != packArgument(atom.args[i])) return false;
     return true;
 }
 
@@ -52,8 +60,10 @@ void GROUND_ATOM_TABLE_TYPE::keepBuilt(uint32_t id, ATOM atom) const {
 
 const ATOM& GROUND_ATOM_TABLE_TYPE::atomOf(uint32_t id) const {
     if (const ATOM* built = builtAtom(id)) return *built;
-    const TERM* first = args_.data() + argsAt_[id];
-    keepBuilt(id, ATOM(predicates_[id], std::vector<TERM>(first, args_.data() + argsAt_[id + 1])));
+    std::vector<TERM> args;
+    args.reserve(argsAt_[id + 1] - argsAt_[id]);
+    for (uint64_t i = argsAt_[id]; i < argsAt_[id + 1]; ++i) args.push_back(unpackArgument(args_[i]));
+    keepBuilt(id, ATOM(predicates_[id], std::move(args)));
     return built_.back();
 }
 
@@ -92,9 +102,10 @@ uint32_t GROUND_ATOM_TABLE_TYPE::intern(const ATOM& atom) {
     if (groundAtomTableFrozen) internalError("freeze violation");
     uint32_t id = static_cast<uint32_t>(predicates_.size());
     predicates_.push_back(atom.predicate);
-    if (!atom.aggregate) args_.insert(args_.end(), atom.args.begin(), atom.args.end());
+    if (!atom.aggregate)
+        for (const TERM& t : atom.args) args_.push_back(packArgument(t));
     argsAt_.push_back(args_.size());
-    hashes_.push_back(h);
+    hashes_.push_back(static_cast<uint32_t>(h));
     if (atom.aggregate) keepBuilt(id, atom);
     slots_[i] = id + 1;
     return id;

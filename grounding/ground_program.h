@@ -38,9 +38,14 @@ private:
     void keepBuilt(uint32_t id, ATOM atom) const;
 
     std::vector<uint32_t> predicates_;  // per id
+    // A ground argument as one word: the type in the low three bits, the
+    // variable number or table index above them.
+    static uint64_t packArgument(const TERM& t) { return (t.value << 3) | static_cast<uint64_t>(t.type & 7); }
+    static TERM unpackArgument(uint64_t word);
+
     std::vector<uint64_t> argsAt_{0};   // id's arguments: args_[argsAt_[id], argsAt_[id + 1])
-    std::vector<TERM> args_;
-    std::vector<uint64_t> hashes_;      // per id
+    std::vector<uint64_t> args_;        // packed arguments
+    std::vector<uint32_t> hashes_;      // per id: the low half of the atom's hash
     std::vector<uint32_t> slots_;       // open addressing: id + 1, 0 empty
     mutable std::deque<ATOM> built_;    // entries never move
     mutable std::vector<uint32_t> builtIndex_;  // per id: index in built_ + 1, 0 when not built
