@@ -5,18 +5,36 @@
 
 namespace zeb {
 
+void COMPONENT_PLAN::addComponent(std::span<const uint32_t> predicates, std::span<const RULE* const> rules,
+                                  size_t exitRules) {
+    nodes_.insert(nodes_.end(), predicates.begin(), predicates.end());
+    nodeStart_.push_back(static_cast<uint32_t>(nodes_.size()));
+    rules_.insert(rules_.end(), rules.begin(), rules.end());
+    ruleStart_.push_back(rules_.size());
+    exitRules_.push_back(static_cast<uint32_t>(exitRules));
+}
+
+void COMPONENT_PLAN::setComponentOf(uint32_t predicate, uint32_t component) {
+    if (predicate >= nodeComponent_.size()) nodeComponent_.resize(predicate + 1, NO_COMPONENT_NUMBER);
+    nodeComponent_[predicate] = component;
+}
+
 COMPONENT_PLAN planOf(const DEPGRAPH& graph) {
     COMPONENT_PLAN plan;
-    for (const auto& nodes : graph.components) plan.components.emplace_back(nodes.begin(), nodes.end());
-    plan.nodeComponent.assign(graph.nodes.size(), NO_COMPONENT_NUMBER);
-    for (uint32_t p = 0; p < graph.nodes.size(); ++p)
-        if (graph.hasNode(p) && graph.componentOfNode(p) != NO_COMPONENT) plan.nodeComponent[p] = graph.componentOfNode(p);
-    for (const ComponentRules& cr : graph.componentRules) {
-        COMPONENT_PLAN::Rules rules;
-        rules.rules.assign(cr.rules.begin(), cr.rules.end());
-        rules.split = cr.split;
-        plan.componentRules.push_back(std::move(rules));
+    std::vector<uint32_t> nodes;
+    std::vector<const RULE*> rules;
+    for (size_t c = 0; c < graph.components.size(); ++c) {
+        nodes.assign(graph.components[c].begin(), graph.components[c].end());
+        rules.clear();
+        size_t split = 0;
+        if (c < graph.componentRules.size()) {
+            rules.assign(graph.componentRules[c].rules.begin(), graph.componentRules[c].rules.end());
+            split = graph.componentRules[c].split;
+        }
+        plan.addComponent(nodes, rules, split);
     }
+    for (uint32_t p = 0; p < graph.nodes.size(); ++p)
+        if (graph.hasNode(p) && graph.componentOfNode(p) != NO_COMPONENT) plan.setComponentOf(p, graph.componentOfNode(p));
     return plan;
 }
 

@@ -282,9 +282,9 @@ static int compareArguments(const std::vector<TERM>& a, const std::vector<TERM>&
 }
 
 // The single rule of the component that defines the literal's predicate.
-static const RULE* uniqueDefiningRule(const COMPONENT_PLAN::Rules& rules, const LITERAL& literal) {
+static const RULE* uniqueDefiningRule(std::span<const RULE* const> rules, const LITERAL& literal) {
     const RULE* found = nullptr;
-    for (const RULE* r : rules.rules) {
+    for (const RULE* r : rules) {
         if (!r->head) continue;
         bool defines = false;
         for (const ATOM& h : *r->head)
@@ -313,7 +313,7 @@ bool INSTANTIATOR::precheckConstraint(const CONSTRAINT& constraint) const {
     const LITERAL& P = body[pIndex];
     uint32_t comp = plan_.componentOf(P.atom.predicate);
     if (comp == NO_COMPONENT_NUMBER) return true;
-    const RULE* R = uniqueDefiningRule(plan_.componentRules[comp], P);
+    const RULE* R = uniqueDefiningRule(plan_.rulesOf(comp), P);
     if (!R) return false;
     size_t idbCount = 1;
     for (size_t i = pIndex + 1; i < first; ++i) {
@@ -324,7 +324,7 @@ bool INSTANTIATOR::precheckConstraint(const CONSTRAINT& constraint) const {
         if (compareArguments(Q.atom.args, P.atom.args) != 0) return false;
         for (size_t k = 0; k < i; ++k)
             if (body[k].atom.predicate == Q.atom.predicate) return false;
-        if (uniqueDefiningRule(plan_.componentRules[comp], Q) != R) return false;
+        if (uniqueDefiningRule(plan_.rulesOf(comp), Q) != R) return false;
     }
     if (idbCount == 1) return false;
     const std::vector<ATOM>& head = *R->head;

@@ -12,7 +12,7 @@ namespace zeb {
 // sets fallback to rulesBeforeMagic when given) and grounds the program,
 // writing the ground program to standard output. Returns the grounder's
 // status byte; fatal errors end the process.
-struct COMPONENT_PLAN;
+class COMPONENT_PLAN;
 class DEPGRAPH;
 // What the grounder reads of the dependency graph.
 COMPONENT_PLAN planOf(const DEPGRAPH& graph);

@@ -144,8 +144,8 @@ size_t INSTANTIATOR::releasableIndex(const RULE* rule) const {
 void INSTANTIATOR::planRuleRelease() {
     if (!releasableRules_) return;
     lastComponentOfRule_.assign(releasableRules_->size(), NO_COMPONENT_NUMBER);
-    for (uint32_t c = 0; c < plan_.componentRules.size(); ++c)
-        for (const RULE* r : plan_.componentRules[c].rules) {
+    for (uint32_t c = 0; c < plan_.componentCount(); ++c)
+        for (const RULE* r : plan_.rulesOf(c)) {
             const size_t i = releasableIndex(r);
             if (i != SIZE_MAX) lastComponentOfRule_[i] = c;
         }
@@ -166,11 +166,12 @@ bool INSTANTIATOR::instantiate(int& status) {
     for (size_t k = 0; k < programConstraints.size(); ++k)
         impliedConstraint_[k] = precheckConstraint(programConstraints[k]);
     planRuleRelease();
-    for (uint32_t c = 0; c < plan_.components.size(); ++c) {
-        const COMPONENT_PLAN::Rules& rules = plan_.componentRules[c];
+    for (uint32_t c = 0; c < plan_.componentCount(); ++c) {
+        const std::span<const RULE* const> rules = plan_.rulesOf(c);
+        const size_t split = plan_.exitRuleCount(c);
         changed_ = true;
-        for (size_t i = 0; i < rules.split; ++i) {
-            const RULE& r = *rules.rules[i];
+        for (size_t i = 0; i < split; ++i) {
+            const RULE& r = *rules[i];
             if (checkAggregateRecursion(r, c)) return stopOnAggregateRecursion(status);
             if (isRuleOfEarlierComponent(r, c)) {
                 releaseRule(r, c);
@@ -194,8 +195,8 @@ bool INSTANTIATOR::instantiate(int& status) {
                 atomsInDelta_[p] = atomsInNF_[p];
                 atomsInNF_[p] = 0;
             }
-            for (size_t i = rules.split; i < rules.rules.size(); ++i) {
-                const RULE& r = *rules.rules[i];
+            for (size_t i = split; i < rules.size(); ++i) {
+                const RULE& r = *rules[i];
                 if (checkAggregateRecursion(r, c)) return stopOnAggregateRecursion(status);
                 if (isRuleOfEarlierComponent(r, c)) continue;
                 if (groundingTrace) startRuleTimer(ruleText(r));
@@ -204,12 +205,12 @@ bool INSTANTIATOR::instantiate(int& status) {
                 if (errorState_ != 0) return !reportError(ruleText(r), status);
             }
             commitIteration();
-            for (uint32_t p : plan_.components[c])
+            for (uint32_t p : plan_.predicatesOf(c))
                 if (!complete_[p] && statistics_) statistics_->invalidate(p);
         }
-        for (uint32_t p : plan_.components[c]) complete_[p] = 1;
+        for (uint32_t p : plan_.predicatesOf(c)) complete_[p] = 1;
         completePendingRules();
-        for (size_t i = rules.split; i < rules.rules.size(); ++i) releaseRule(*rules.rules[i], c);
+        for (size_t i = split; i < rules.size(); ++i) releaseRule(*rules[i], c);
     }
     phaseTimers[TIMER_STATISTICS_RESET].start();
     statistics_->resetAll();

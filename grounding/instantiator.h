@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,20 +24,36 @@ namespace zeb {
 inline constexpr uint32_t NO_COMPONENT_NUMBER = ~0u;
 
 // What the grounder reads of the dependency graph: the components in
-// evaluation order with their predicates and their rules (exit rules before
-// `split`, recursive rules after it).
-struct COMPONENT_PLAN {
-    struct Rules {
-        std::vector<const RULE*> rules;
-        size_t split = 0;
-    };
-    std::vector<std::vector<uint32_t>> components;
-    std::vector<uint32_t> nodeComponent;  // per predicate; NO_COMPONENT_NUMBER without node
-    std::vector<Rules> componentRules;
-
-    uint32_t componentOf(uint32_t predicate) const {
-        return predicate < nodeComponent.size() ? nodeComponent[predicate] : NO_COMPONENT_NUMBER;
+// evaluation order with their predicates and their rules (exit rules first,
+// then recursive rules). Each list is a slice of one flat vector, so that a
+// program with a component per input line (a front-end's hypotheses) pays a
+// few words per component.
+class COMPONENT_PLAN {
+public:
+    uint32_t componentCount() const { return static_cast<uint32_t>(nodeStart_.size()) - 1; }
+    std::span<const uint32_t> predicatesOf(uint32_t c) const {
+        return {nodes_.data() + nodeStart_[c], nodes_.data() + nodeStart_[c + 1]};
     }
+    std::span<const RULE* const> rulesOf(uint32_t c) const {
+        return {rules_.data() + ruleStart_[c], rules_.data() + ruleStart_[c + 1]};
+    }
+    // The number of exit rules at the front of rulesOf(c).
+    size_t exitRuleCount(uint32_t c) const { return exitRules_[c]; }
+    uint32_t componentOf(uint32_t predicate) const {
+        return predicate < nodeComponent_.size() ? nodeComponent_[predicate] : NO_COMPONENT_NUMBER;
+    }
+
+    // Building, component by component.
+    void addComponent(std::span<const uint32_t> predicates, std::span<const RULE* const> rules, size_t exitRules);
+    void setComponentOf(uint32_t predicate, uint32_t component);
+
+private:
+    std::vector<uint32_t> nodes_;
+    std::vector<uint32_t> nodeStart_{0};
+    std::vector<const RULE*> rules_;
+    std::vector<size_t> ruleStart_{0};
+    std::vector<uint32_t> exitRules_;
+    std::vector<uint32_t> nodeComponent_;  // per predicate; NO_COMPONENT_NUMBER without node
 };
 
 // Statement kinds of the matcher.

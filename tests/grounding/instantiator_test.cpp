@@ -129,6 +129,38 @@ TEST(Instantiator, OrderAndSemiNaiveSettingsGiveTheSameProgram) {
     }
 }
 
+// The plan keeps each component's predicates and rules as slices of flat
+// vectors: empty components, components without rules and the exit-rule
+// count survive, and a predicate outside every component has none.
+TEST(ComponentPlan, ComponentsAreSlicesInOrder) {
+    const RULE rules[3];
+    COMPONENT_PLAN plan;
+    const uint32_t first[] = {4, 2};
+    const RULE* firstRules[] = {&rules[0], &rules[1], &rules[2]};
+    plan.addComponent(first, firstRules, 2);
+    plan.addComponent({}, {}, 0);
+    const uint32_t third[] = {7};
+    const RULE* thirdRules[] = {&rules[1]};
+    plan.addComponent(third, thirdRules, 0);
+    plan.setComponentOf(4, 0);
+    plan.setComponentOf(2, 0);
+    plan.setComponentOf(7, 2);
+    ASSERT_EQ(plan.componentCount(), 3u);
+    EXPECT_EQ(std::vector<uint32_t>(plan.predicatesOf(0).begin(), plan.predicatesOf(0).end()),
+              (std::vector<uint32_t>{4, 2}));
+    EXPECT_TRUE(plan.predicatesOf(1).empty());
+    EXPECT_TRUE(plan.rulesOf(1).empty());
+    ASSERT_EQ(plan.rulesOf(0).size(), 3u);
+    EXPECT_EQ(plan.rulesOf(0)[2], &rules[2]);
+    EXPECT_EQ(plan.exitRuleCount(0), 2u);
+    ASSERT_EQ(plan.rulesOf(2).size(), 1u);
+    EXPECT_EQ(plan.rulesOf(2)[0], &rules[1]);
+    EXPECT_EQ(plan.exitRuleCount(2), 0u);
+    EXPECT_EQ(plan.componentOf(7), 2u);
+    EXPECT_EQ(plan.componentOf(3), NO_COMPONENT_NUMBER);
+    EXPECT_EQ(plan.componentOf(100), NO_COMPONENT_NUMBER);
+}
+
 // Statements freed as soon as they are grounded give the same output, and
 // none is left once grounding ends: a disjunctive rule whose heads lie in
 // two components included, which the later component lists again, and the
