@@ -152,10 +152,26 @@ static void translateReiter(size_t theoryRules, size_t theoryConstraints) {
                                  theoryConstraints);
 }
 
+// Room for what the encoding appends, taken at once: the vectors grow by a
+// statement per hypothesis or observation, and doubling would leave up to
+// half of them unused for the rest of the run.
+static void reserveForEncoding() {
+    const size_t n = hypotheses.size();
+    const size_t k = observations.size();
+    const bool minimal = DIAGNOSIS_MODE == 1;
+    programRules.reserve(programRules.size() + 2 * n + k + (minimal ? programRules.size() + 3 * n + k + 8 : 0));
+    programConstraints.reserve(programConstraints.size() + n + k + 1);
+    if (DIAGNOSIS_MODE == 3) programWeakConstraints.reserve(programWeakConstraints.size() + n);
+}
+
 void translateDiagnosis() {
     if (queryConjunction) refuse("Cannot perform diagnostic reasoning in the presence of a query.");
     const size_t theoryRules = programRules.size();
     const size_t theoryConstraints = programConstraints.size();
+    // The hypotheses stay for the printer of diagnoses: without the slack
+    // their vector kept from growing while the files were read.
+    hypotheses.shrink_to_fit();
+    reserveForEncoding();
     if (FRONTEND_MODE == 3)
         translateAbductive(theoryRules, theoryConstraints);
     else
