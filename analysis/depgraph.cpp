@@ -52,12 +52,16 @@ void DEPGRAPH::collectNodes(const std::vector<RULE>& rules) {
 
 void DEPGRAPH::addRuleEdges(const std::vector<RULE>& rules) {
     selfRecursive.assign(rules.size(), 0);
+    std::vector<unsigned> headNodes;
     for (size_t r = 0; r < rules.size(); ++r) {
         const RULE& rule = rules[r];
         if (!rule.hasHead()) continue;
         const std::vector<ATOM>& head = *rule.head;
-        for (size_t i = 0; i < head.size(); ++i)
-            for (size_t j = i + 1; j < head.size(); ++j) addDisjunctivePair(nodeOf(head[i]), nodeOf(head[j]));
+        if (head.size() >= 2) {
+            headNodes.clear();
+            for (const ATOM& h : head) headNodes.push_back(nodeOf(h));
+            addDisjunctiveHead(headNodes);
+        }
         if (!rule.body) continue;
         for (const LITERAL& b : *rule.body) {
             const uint32_t bodyNode = nodeOf(b.atom);

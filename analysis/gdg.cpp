@@ -53,8 +53,7 @@ void GDG::addRuleEdges(const std::vector<GROUND_RULE>& rules) {
         const GROUND_RULE& rule = rules[r];
         if (!rule.head || rule.head->empty()) continue;
         const std::vector<uint32_t>& head = *rule.head;
-        for (size_t i = 0; i < head.size(); ++i)
-            for (size_t j = i + 1; j < head.size(); ++j) addDisjunctivePair(head[i], head[j]);
+        addDisjunctiveHead(std::span<const unsigned>(head.data(), head.size()));
         if (!rule.body) continue;
         for (const GROUND_LITERAL& b : rule.body->literals) {
             const GROUND_SET* set = isGroundAggregate(b.id) ? groundSetOf(b.id) : nullptr;

@@ -1,17 +1,21 @@
 // Edges, components and properties shared by both dependency graphs.
 #include "analysis/graph_core.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace zeb {
 
-void GRAPH_CORE::addDisjunctivePair(unsigned h1, unsigned h2) {
-    edges.push_back({h1, h2, EDGE_DISJUNCTIVE});
-    edges.push_back({h2, h1, EDGE_DISJUNCTIVE});
-    if (negationAndDisjunction) {
-        adjacency[h2].push_back(h1);
-        adjacency[h1].push_back(h2);
-    }
+void GRAPH_CORE::addDisjunctiveHead(std::span<const unsigned> nodes) {
+    if (nodes.size() < 2) return;
+    disjunctiveHeadNodes.insert(disjunctiveHeadNodes.end(), nodes.begin(), nodes.end());
+    disjunctiveHeadStart.push_back(disjunctiveHeadNodes.size());
+    if (!negationAndDisjunction) return;
+    for (size_t i = 0; i < nodes.size(); ++i)
+        for (size_t j = i + 1; j < nodes.size(); ++j) {
+            adjacency[nodes[j]].push_back(nodes[i]);
+            adjacency[nodes[i]].push_back(nodes[j]);
+        }
 }
 
 void GRAPH_CORE::addBodyDependency(unsigned b, unsigned h, bool negated, bool aggregate) {
@@ -76,7 +80,19 @@ void GRAPH_CORE::computeComponentFlags() const {
     for (const DependencyEdge& e : edges) {
         const unsigned c = nodeComponent[e.from];
         if (c == NO_COMPONENT || c != nodeComponent[e.to]) continue;
-        (e.kind == EDGE_NEGATIVE ? notStratified : disjunctive)[c] = 1;
+        notStratified[c] = 1;
+    }
+    // A component is disjunctive when two atoms of one head lie in it: two
+    // equal numbers among the head's components, found sorted.
+    std::vector<unsigned> headComponents;
+    for (size_t g = 0; g + 1 < disjunctiveHeadStart.size(); ++g) {
+        headComponents.clear();
+        for (size_t k = disjunctiveHeadStart[g]; k < disjunctiveHeadStart[g + 1]; ++k)
+            if (nodeComponent[disjunctiveHeadNodes[k]] != NO_COMPONENT)
+                headComponents.push_back(nodeComponent[disjunctiveHeadNodes[k]]);
+        std::sort(headComponents.begin(), headComponents.end());
+        for (size_t k = 1; k < headComponents.size(); ++k)
+            if (headComponents[k] == headComponents[k - 1]) disjunctive[headComponents[k]] = 1;
     }
 }
 

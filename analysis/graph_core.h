@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "analysis/components.h"
@@ -20,15 +21,14 @@ inline constexpr uint64_t DG_LINK_CONSTRAINT_ATOMS = 0x100;
 inline constexpr uint64_t DG_SKIP_CONSTRAINT_COMPONENTS = 0x1000;
 inline constexpr uint64_t DG_ORDER_BY_NEGATION = 0x10000;
 
-// Kind 0: from a negated body literal's node to a head atom's node.
-// Kind 1: between two head atoms of one rule, entered in both directions.
+// From a negated body literal's node to a head atom's node (the only kind;
+// the head-to-head pairs of disjunctive heads are kept as head groups).
 struct DependencyEdge {
     uint32_t from = 0;
     uint32_t to = 0;
     uint32_t kind = 0;
 };
 inline constexpr uint32_t EDGE_NEGATIVE = 0;
-inline constexpr uint32_t EDGE_DISJUNCTIVE = 1;
 
 // The rules listed for one component: exit rules (no positive body literal
 // in the component) in rules[0, split), recursive rules after, each group in
@@ -44,7 +44,9 @@ public:
     ADJACENCY adjacency;  // successors per node, in the order edges were added
     bool predicateNodes = false;
     bool negationAndDisjunction = false;
-    std::vector<DependencyEdge> edges;
+    std::vector<DependencyEdge> edges;              // negative edges
+    std::vector<unsigned> disjunctiveHeadNodes;     // the groups of addDisjunctiveHead, one after the other
+    std::vector<size_t> disjunctiveHeadStart{0};    // group g is [start[g], start[g + 1])
     std::vector<std::vector<unsigned>> components;  // nodes per component, ascending
     std::vector<unsigned> nodeComponent;            // NO_COMPONENT outside the graph
     std::vector<uint8_t> cyclic;                    // per component: holds a self-recursive rule
@@ -77,7 +79,12 @@ public:
     bool isStronglyHCF() const;
 
 protected:
-    void addDisjunctivePair(unsigned h1, unsigned h2);
+    // The nodes of one disjunctive head, kept as one group: a head of n
+    // atoms stands for its n(n-1)/2 head-to-head pairs without recording
+    // them (a single-error diagnosis guesses among all hypotheses in one
+    // head). With negation and disjunction as links, every pair is also
+    // linked both ways in the adjacency, in the order of the pairs.
+    void addDisjunctiveHead(std::span<const unsigned> nodes);
     // Adds the dependency of head node h on body node b.
     void addBodyDependency(unsigned b, unsigned h, bool negated, bool aggregate);
     // Component search, renumbering, the optional reordering along negative

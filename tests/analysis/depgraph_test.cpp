@@ -106,6 +106,11 @@ TEST(DepGraph, PropertiesTable) {
         {"p v q.", P, false, true, true, false, false, false},
         {"p v q.", PN, true, false, false, false, false, true},
         {"p v q. p :- q. q :- p.", P, true, false, false, false, false, true},
+        // Only two atoms of one head in one component make it disjunctive,
+        // wherever they stand in a longer head; one predicate twice does.
+        {"s v p v t v q. p :- q. q :- p.", P, true, false, false, false, false, true},
+        {"p v s v t.", P, false, true, true, false, false, false},
+        {"p(1) v s v p(2).", P, false, true, true, false, false, true},
         {"p v q :- r. p :- q. q :- p.", PN, true, false, false, false, false, true},
         {"p :- not q. q :- not p.", PN, true, true, true, false, true, false},
         {"p :- q. q :- r.", P, false, true, true, false, false, false},
