@@ -446,6 +446,12 @@ void ORDERED_BODY::orderBody() {
                 // candidate values comes first, since its variable may be
                 // what the others wait for.
                 wins = enumeratesValues(cand) && !enumeratesValues(literalAt(best));
+            } else if (d == CLASS_BLOCKED_AGGREGATE && c == CLASS_NEGATIVE) {
+                // A negated literal with an unbound variable waits for the
+                // assignment that enumerates that variable's values.
+                wins = enumeratesValues(cand);
+            } else if (d == CLASS_NEGATIVE && c == CLASS_BLOCKED_AGGREGATE) {
+                wins = !enumeratesValues(literalAt(best));
             } else {
                 wins = d < c;
             }
