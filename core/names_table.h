@@ -3,6 +3,7 @@
 // back into its key is a vector access.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -51,20 +52,31 @@ private:
     uint64_t nextIndex_ = 0;
 };
 
-// Integer-keyed table: the values by index in one vector and an
-// open-addressing index of index + 1 per slot (0 empty), so that an
-// interning is one hash and a probe or two in a flat array, and an entry
-// costs a few bytes instead of a node.
+// Integer-keyed table: the values by index in one vector. Values from 0 up
+// to a bound that follows the table's size find their index in a direct
+// array (neighbouring values, the common case, touch neighbouring memory);
+// every other value goes through an open-addressing index of index + 1 per
+// slot (0 empty). An entry costs a few bytes instead of a node.
 class INTEGER_NAMES_TABLE {
 public:
     NameLookup insert(int32_t key) {
-        if ((values_.size() + 1) * 2 > slots_.size()) grow();
+        if (key >= 0 && static_cast<uint64_t>(key) >= direct_.size() && static_cast<uint64_t>(key) < directLimit())
+            widenDirect(static_cast<uint64_t>(key));
+        if (key >= 0 && static_cast<uint64_t>(key) < direct_.size()) {
+            uint32_t& s = direct_[static_cast<size_t>(key)];
+            if (s != 0) return {s - 1, false};
+            values_.push_back(key);
+            s = static_cast<uint32_t>(values_.size());
+            return {values_.size() - 1, true};
+        }
+        if ((hashed_ + 1) * 2 > slots_.size()) rehash(slots_.empty() ? 1024 : slots_.size() * 2);
         size_t mask = slots_.size() - 1;
         for (size_t i = slotOf(key, mask);; i = (i + 1) & mask) {
             uint32_t s = slots_[i];
             if (s == 0) {
                 values_.push_back(key);
                 slots_[i] = static_cast<uint32_t>(values_.size());
+                ++hashed_;
                 return {values_.size() - 1, true};
             }
             if (values_[s - 1] == key) return {s - 1, false};
@@ -72,6 +84,10 @@ public:
     }
 
     NameLookup find(int32_t key) const {
+        if (key >= 0 && static_cast<uint64_t>(key) < direct_.size()) {
+            uint32_t s = direct_[static_cast<size_t>(key)];
+            return s == 0 ? NameLookup{0, false} : NameLookup{s - 1, true};
+        }
         if (slots_.empty()) return {0, false};
         size_t mask = slots_.size() - 1;
         for (size_t i = slotOf(key, mask);; i = (i + 1) & mask) {
@@ -86,23 +102,44 @@ public:
     uint64_t nextIndex() const { return values_.size(); }
 
 private:
+    // The direct array stays within a few words per value interned.
+    uint64_t directLimit() const { return std::max<uint64_t>(4096, 4 * (values_.size() + 1)); }
     static size_t slotOf(int32_t key, size_t mask) {
         return static_cast<size_t>((static_cast<uint64_t>(static_cast<uint32_t>(key)) * 0x9E3779B97F4A7C15ull) >> 32) &
                mask;
     }
-    void grow() {
-        std::vector<uint32_t> slots(slots_.empty() ? 1024 : slots_.size() * 2, 0);
+    bool isDirect(int32_t key) const { return key >= 0 && static_cast<uint64_t>(key) < direct_.size(); }
+    // Makes the direct array reach key; values that it now covers leave the
+    // hashed index.
+    void widenDirect(uint64_t key) {
+        size_t size = std::max<size_t>(direct_.size() * 2, 4096);
+        while (size <= key) size *= 2;
+        size = static_cast<size_t>(std::min<uint64_t>(size, std::max<uint64_t>(directLimit(), key + 1)));
+        direct_.resize(size, 0);
+        if (hashed_ == 0) return;
+        for (size_t k = 0; k < values_.size(); ++k)
+            if (isDirect(values_[k])) direct_[static_cast<size_t>(values_[k])] = static_cast<uint32_t>(k + 1);
+        rehash(slots_.size());
+    }
+    // Rebuilds the hashed index with the values outside the direct array.
+    void rehash(size_t size) {
+        std::vector<uint32_t> slots(size, 0);
         size_t mask = slots.size() - 1;
+        hashed_ = 0;
         for (size_t k = 0; k < values_.size(); ++k) {
+            if (isDirect(values_[k])) continue;
             size_t i = slotOf(values_[k], mask);
             while (slots[i] != 0) i = (i + 1) & mask;
             slots[i] = static_cast<uint32_t>(k + 1);
+            ++hashed_;
         }
         slots_.swap(slots);
     }
 
     std::vector<int32_t> values_;
+    std::vector<uint32_t> direct_;  // value -> index + 1, 0 when absent
     std::vector<uint32_t> slots_;
+    size_t hashed_ = 0;
 };
 
 // Text-keyed table. A key ends at its first NUL byte, as C texts do.
