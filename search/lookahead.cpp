@@ -353,7 +353,7 @@ bool LookaheadCache::negativeCandidateOf(const MODEL_GENERATOR& g, uint32_t a) {
 bool LookaheadCache::positiveHeadCandidateOf(const MODEL_GENERATOR& g, uint32_t a) {
     for (uint32_t ri : g.headOccurrences[a].rules) {
         const GROUND_RULE& r = (*g.rules)[ri];
-        if (r.state == 0 && r.openPositive == 0) return true;
+        if (r.state == 0 && hasNoUndefinedPositiveBodyLiteral(r)) return true;
     }
     return false;
 }

@@ -95,6 +95,8 @@ private:
     bool negativeCandidate(uint32_t atom) const { return negativeCandidateOf(generator_, atom); }
     bool positiveHeadCandidate(uint32_t atom) const { return positiveHeadCandidateOf(generator_, atom); }
     static bool negativeCandidateOf(const MODEL_GENERATOR& g, uint32_t atom);
+    // With --pospts: a is a head atom of an open rule without an undefined
+    // positive body literal.
     static bool positiveHeadCandidateOf(const MODEL_GENERATOR& g, uint32_t atom);
 
     MODEL_GENERATOR& generator_;

@@ -319,5 +319,11 @@ inline uint32_t openLiterals(const GROUND_RULE& r) {
 inline bool hasNoUndecidedBodyLiteral(const GROUND_RULE& r) {
     return r.openPositive == r.mustPositive && r.openNegative == 0;
 }
+// No positive body atom of the rule is still UNDEFINED: each is true or
+// MUST_BE_TRUE. Under --pospts the undefined head atoms of such open rules
+// are the choice candidates; counting MUST_BE_TRUE body atoms as undecided
+// here would leave atoms that only such rules can support without a choice,
+// and the closing of the level would then falsify them.
+inline bool hasNoUndefinedPositiveBodyLiteral(const GROUND_RULE& r) { return r.openPositive == r.mustPositive; }
 
 }  // namespace zeb

@@ -23,7 +23,8 @@ namespace {
 
 // The plain static order of possibly-true literals: per open rule with a
 // true positive body its first undefined head atom, or (with negative
-// literals) first its undefined negated body literals.
+// literals) first its undefined negated body literals. With positive
+// literals only, a MUST_BE_TRUE positive body atom counts as true.
 struct PlainPtIterator {
     MODEL_GENERATOR* g = nullptr;
     const INTERPRETATION* I = nullptr;
@@ -35,7 +36,7 @@ struct PlainPtIterator {
 
     bool offer(size_t ri) {
         const GROUND_RULE& r = (*g->rules)[ri];
-        if (r.openPositive != 0) return false;
+        if (negativePtLiterals ? r.openPositive != 0 : !hasNoUndefinedPositiveBodyLiteral(r)) return false;
         if (!negativePtLiterals || r.openNegative == 0) {
             if (!r.head) return false;
             for (size_t i = 0; i < r.head->size(); ++i)

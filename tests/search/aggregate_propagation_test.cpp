@@ -117,21 +117,15 @@ TEST(AggregatePropagation, AnswerSetsUnderEverySetting) {
          {{"TIMES", AGGR_TIMES, {{-2, "t2p"}, {3, "t2r"}}, lo, -6}},
          {"{t2p t2r t2t}"}},
     };
-    bool savedLookahead = lookaheadHeuristic;
     for (const Case& c : cases) {
-        for (bool lookahead : {false, true}) {
+        for (const SearchSetting& setting : searchSettings()) {
             for (int flags : {0, MODEL_CHECKS | COMPONENT_CHECKS}) {
-                SCOPED_TRACE(std::string(c.name) + (lookahead ? ", look-ahead" : "") + ", flags " +
-                             std::to_string(flags));
-                lookaheadHeuristic = lookahead;
+                SCOPED_TRACE(std::string(c.name) + ", " + setting.name + ", flags " + std::to_string(flags));
                 GroundProgram p = program(c.text, c.aggregates);
-                RunOptions o;
-                o.flags = flags;
-                EXPECT_EQ(solve(p, o), c.answers);
+                EXPECT_EQ(answerSetsUnder(p, setting, flags), c.answers);
             }
         }
     }
-    lookaheadHeuristic = savedLookahead;
 }
 
 // The corpus of random programs with aggregates (make_aggregate_corpus.py):
@@ -152,50 +146,47 @@ TEST(AggregatePropagation, AgreesWithTheClingoCorpus) {
     const std::regex aggregate(R"((-?\d+) <= #(\w+)\{([^}]*)\} <= (-?\d+))");
     const std::map<std::string, int32_t> kinds = {{"count", AGGR_COUNT}, {"sum", AGGR_SUM}, {"min", AGGR_MIN},
                                                   {"max", AGGR_MAX}};
-    bool savedLookahead = lookaheadHeuristic;
     int index = 0;
-    for (bool lookahead : {false, true}) {
-        lookaheadHeuristic = lookahead;
-        for (const auto& [text, answers] : corpus) {
-            // Placeholders and the names they keep alive for the specs.
-            std::vector<std::string> names;
-            std::vector<AggregateSpec> specs;
-            std::string rewritten;
-            auto begin = std::sregex_iterator(text.begin(), text.end(), aggregate);
-            size_t last = 0;
-            for (auto it = begin; it != std::sregex_iterator(); ++it) {
-                const std::smatch& m = *it;
-                rewritten += text.substr(last, static_cast<size_t>(m.position()) - last);
-                last = static_cast<size_t>(m.position() + m.length());
-                names.push_back("AGGREGATE" + std::to_string(index++));
-                rewritten += names.back();
-                AggregateSpec spec{nullptr, kinds.at(m[2]), {}, std::stoi(m[1]), std::stoi(m[4])};
-                specs.push_back(spec);
-                std::string elements = m[3];
-                for (size_t at = 0; at < elements.size();) {
-                    size_t end = elements.find(';', at);
-                    std::string element = elements.substr(at, end == std::string::npos ? end : end - at);
-                    size_t comma = element.find(','), colon = element.find(':');
-                    int32_t value = std::stoi(element.substr(0, comma));
-                    names.push_back(trim(element.substr(colon + 1)));
-                    specs.back().elements.push_back({value, nullptr});
-                    at = end == std::string::npos ? elements.size() : end + 1;
-                }
+    for (const auto& [text, answers] : corpus) {
+        // Placeholders and the names they keep alive for the specs.
+        std::vector<std::string> names;
+        std::vector<AggregateSpec> specs;
+        std::string rewritten;
+        auto begin = std::sregex_iterator(text.begin(), text.end(), aggregate);
+        size_t last = 0;
+        for (auto it = begin; it != std::sregex_iterator(); ++it) {
+            const std::smatch& m = *it;
+            rewritten += text.substr(last, static_cast<size_t>(m.position()) - last);
+            last = static_cast<size_t>(m.position() + m.length());
+            names.push_back("AGGREGATE" + std::to_string(index++));
+            rewritten += names.back();
+            AggregateSpec spec{nullptr, kinds.at(m[2]), {}, std::stoi(m[1]), std::stoi(m[4])};
+            specs.push_back(spec);
+            std::string elements = m[3];
+            for (size_t at = 0; at < elements.size();) {
+                size_t end = elements.find(';', at);
+                std::string element = elements.substr(at, end == std::string::npos ? end : end - at);
+                size_t comma = element.find(','), colon = element.find(':');
+                int32_t value = std::stoi(element.substr(0, comma));
+                names.push_back(trim(element.substr(colon + 1)));
+                specs.back().elements.push_back({value, nullptr});
+                at = end == std::string::npos ? elements.size() : end + 1;
             }
-            rewritten += text.substr(last);
-            // The specs point into `names`, which no longer grows.
-            size_t n = 0;
-            for (AggregateSpec& spec : specs) {
-                spec.placeholder = names[n++].c_str();
-                for (auto& element : spec.elements) element.second = names[n++].c_str();
-            }
-            GroundProgram p = program(rewritten, specs);
-            RunOptions o;
-            o.flags = MODEL_CHECKS | COMPONENT_CHECKS;
-            EXPECT_EQ(solve(p, o), answers) << (lookahead ? "look-ahead: " : "") << text;
         }
+        rewritten += text.substr(last);
+        // The specs point into `names`, which no longer grows.
+        size_t n = 0;
+        for (AggregateSpec& spec : specs) {
+            spec.placeholder = names[n++].c_str();
+            for (auto& element : spec.elements) element.second = names[n++].c_str();
+        }
+        // One program serves every setting: the atoms of all programs
+        // stay in the ground atom table, and each run pays for them.
+        GroundProgram p = program(rewritten, specs);
+        for (const SearchSetting& setting : choiceSettings())
+            EXPECT_EQ(answerSetsUnder(p, setting, MODEL_CHECKS | COMPONENT_CHECKS), answers)
+                << setting.name << ": " << text;
     }
-    lookaheadHeuristic = savedLookahead;
 }
 
 TEST(AggregatePropagation, ClingoStillGivesTheCommittedAnswerSets) {

@@ -1,10 +1,10 @@
-// The search against clingo on a corpus of random head-cycle-free ground
-// programs: the committed results (written from clingo's answers by
-// tests/tools/make_search_corpus.py) must equal the generator's, and, where
-// clingo is installed, clingo must still give them.
+// The search against clingo on corpora of random ground programs: the
+// committed results (written from clingo's answers by
+// tests/tools/make_search_corpus.py for head-cycle-free programs and by
+// tests/tools/make_mixed_corpus.py for programs of any shape) must equal the
+// generator's under every setting of the search's options, and, where clingo
+// is installed, clingo must still give them.
 #include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -52,20 +52,48 @@ TEST(SearchDifferential, LookaheadWithCountedAndLazyConstraintsGivesTheCommitted
     }
 }
 
-// clingo's answers in the corpus's form, from its text output.
-std::vector<std::string> clingoAnswers(const std::string& program, uint32_t levels) {
+TEST(SearchDifferential, EverySettingGivesTheCommittedAnswerSets) {
+    for (const char* file : {"corpus.txt", "mixed_corpus.txt"}) {
+        std::vector<CorpusEntry> corpus = readCorpus(file);
+        ASSERT_GE(corpus.size(), 100u) << file;
+        for (const SearchSetting& s : searchSettings())
+            for (const Arrangement& a : arrangements())
+                for (const CorpusEntry& e : corpus)
+                    EXPECT_EQ(answerSetsUnder(e.program, a, s, MODEL_CHECKS | COMPONENT_CHECKS), e.answers)
+                        << file << ", " << s.name << ", arrangement " << a.rotation << (a.mirrored ? " mirrored" : "")
+                        << ": " << e.program;
+    }
+}
+
+// The cost of an answer set, level 1 first, summed from the program's weak
+// constraints (clingo reports no cost for a level whose weak constraints can
+// never be violated).
+std::vector<long> costOf(const GroundProgram& p, const std::set<std::string>& atoms) {
+    std::vector<long> cost(p.levels, 0);
+    for (const GROUND_WEAK_CONSTRAINT& w : p.weak) {
+        bool violated = true;
+        for (const GROUND_LITERAL& l : w.body.literals) {
+            std::string name;
+            appendAtom(name, GROUND_ATOM_TABLE.atomOf(l.id));
+            if (atoms.count(name) == l.negated) violated = false;
+        }
+        if (violated) cost[static_cast<size_t>(w.level.integer - 1)] += w.weight.integer;
+    }
+    return cost;
+}
+
+// clingo's answers in the corpus's form, from its text output: every answer
+// set, or, with weak constraints, the optimal ones with their costs.
+std::vector<std::string> clingoAnswers(const std::string& program) {
+    GroundProgram p = parse(program);
+    // Every weak constraint counts on its own: a term of its own keeps
+    // clingo from merging equal weight tuples.
     std::string tagged;
     int weak = 0;
     for (char ch : program) {
         if (ch == ']') tagged += ",w" + std::to_string(weak++);
         tagged += ch;
     }
-    std::vector<uint32_t> priorities;
-    for (size_t at = tagged.find('@'); at != std::string::npos; at = tagged.find('@', at + 1))
-        priorities.push_back(static_cast<uint32_t>(std::stoul(tagged.substr(at + 1))));
-    std::sort(priorities.begin(), priorities.end(), std::greater<>());
-    priorities.erase(std::unique(priorities.begin(), priorities.end()), priorities.end());
-
     // One file per process: other test runs may share the temporary folder.
     std::string file = ::testing::TempDir() + "search_differential_" + std::to_string(getpid()) + ".lp";
     std::ofstream(file) << tagged << "\n";
@@ -76,39 +104,29 @@ std::vector<std::string> clingoAnswers(const std::string& program, uint32_t leve
     pclose(pipe);
     std::remove(file.c_str());
 
+    // Each model with its cost, highest level first, for the comparison.
     std::vector<std::pair<std::vector<long>, std::string>> models;
     std::istringstream lines(output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.rfind("Answer:", 0) == 0) {
-            std::getline(lines, line);
-            std::istringstream atoms(line);
-            std::vector<std::string> names;
-            for (std::string a; atoms >> a;) names.push_back(a);
-            std::sort(names.begin(), names.end());
-            std::string text;
-            for (const std::string& n : names) text += (text.empty() ? "" : " ") + n;
-            models.push_back({{}, text});
-        } else if (line.rfind("Optimization:", 0) == 0) {
-            std::istringstream costs(line.substr(13));
-            for (long c; costs >> c;) models.back().first.push_back(c);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("Answer:", 0) != 0) continue;
+        std::getline(lines, line);
+        std::istringstream atoms(line);
+        std::set<std::string> names;
+        for (std::string a; atoms >> a;) names.insert(a);
+        std::string text;
+        for (const std::string& n : names) text += (text.empty() ? "" : " ") + n;
+        std::vector<long> cost = costOf(p, names);
+        if (p.levels) {
+            text += " @";
+            for (long c : cost) text += " " + std::to_string(c);
         }
+        models.push_back({{cost.rbegin(), cost.rend()}, "{" + text + "}"});
     }
     std::vector<long> best;
-    if (levels && !models.empty())
-        best = std::min_element(models.begin(), models.end())->first;
+    if (p.levels && !models.empty()) best = std::min_element(models.begin(), models.end())->first;
     std::set<std::string> answers;
-    for (const auto& [costs, atoms] : models) {
-        if (levels && costs != best) continue;
-        std::string line = "{" + atoms;
-        if (levels) {
-            std::map<uint32_t, long> byLevel;
-            for (size_t i = 0; i < priorities.size() && i < costs.size(); ++i) byLevel[priorities[i]] = costs[i];
-            line += " @";
-            for (uint32_t l = 1; l <= levels; ++l) line += " " + std::to_string(1000 * byLevel[l]);
-        }
-        answers.insert(line + "}");
-    }
+    for (const auto& [cost, line] : models)
+        if (!p.levels || cost == best) answers.insert(line);
     return {answers.begin(), answers.end()};
 }
 
@@ -171,10 +189,8 @@ TEST(SearchDifferential, WholeRoadThroughReaderAndGrounder) {
 
 TEST(SearchDifferential, ClingoStillGivesTheCommittedAnswerSets) {
     if (std::system("clingo --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "clingo is not installed";
-    for (const CorpusEntry& e : readCorpus("corpus.txt")) {
-        GroundProgram p = parse(e.program);
-        EXPECT_EQ(clingoAnswers(e.program, p.levels), e.answers) << e.program;
-    }
+    for (const char* file : {"corpus.txt", "mixed_corpus.txt"})
+        for (const CorpusEntry& e : readCorpus(file)) EXPECT_EQ(clingoAnswers(e.program), e.answers) << e.program;
 }
 
 }  // namespace

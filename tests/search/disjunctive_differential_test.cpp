@@ -1,7 +1,8 @@
 // The search with model checks against clingo on random ground programs that
-// are not head-cycle-free: every check mode must give the committed answer
-// sets (written from clingo's answers by make_disjunctive_corpus.py), and,
-// where clingo is installed, clingo must still give them.
+// are not head-cycle-free: every check mode under every setting of the
+// search's options must give the committed answer sets (written from clingo's
+// answers by make_disjunctive_corpus.py), and, where clingo is installed,
+// clingo must still give them.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -19,22 +20,17 @@ using namespace testing_ground;
 TEST(DisjunctiveDifferential, EveryCheckModeGivesTheCommittedAnswerSets) {
     std::vector<CorpusEntry> corpus = readCorpus("disjunctive_corpus.txt");
     ASSERT_GE(corpus.size(), 100u);
-    bool savedLookahead = lookaheadHeuristic;
     int savedMode = MC_MODE;
-    for (bool lookahead : {false, true}) {
-        lookaheadHeuristic = lookahead;
+    for (const SearchSetting& s : searchSettings()) {
         for (int mode : {0, 1, 5, 9}) {
             MC_MODE = mode;
             for (const CorpusEntry& e : corpus) {
                 GroundProgram p = parse(e.program);
-                RunOptions o;
-                o.flags = MODEL_CHECKS | COMPONENT_CHECKS;
-                EXPECT_EQ(solve(p, o), e.answers) << "mode " << mode << ", look-ahead " << lookahead << ": "
-                                                  << e.program;
+                EXPECT_EQ(answerSetsUnder(p, s, MODEL_CHECKS | COMPONENT_CHECKS), e.answers)
+                    << "mode " << mode << ", " << s.name << ": " << e.program;
             }
         }
     }
-    lookaheadHeuristic = savedLookahead;
     MC_MODE = savedMode;
 }
 

@@ -5,14 +5,18 @@
 #pragma once
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/atom.h"
 #include "core/print.h"
+#include "driver/options.h"
 #include "grounding/ground_program.h"
 #include "search/model_generator.h"
 
@@ -177,7 +181,7 @@ struct RunOptions {
     COST_VECTOR bound;  // empty: no limit
     bool stopAfterFirst = false;
     int flags = 0;  // MODEL_GENERATOR_FLAGS
-    std::vector<uint32_t> criteria;  // the look-ahead's (--heuristic=)
+    std::vector<uint32_t> criteria, combinations;  // the look-ahead's comparison lists
 };
 
 // Runs a generator over the program and returns the sorted answer lines.
@@ -191,7 +195,7 @@ inline std::vector<std::string> solve(GroundProgram& p, const RunOptions& o = {}
     auto g = std::make_unique<MODEL_GENERATOR>(&p.rules, &p.constraints, &p.weak, nullptr, nullptr, &c,
                                                o.modelLimit, &bound, o.flags, collect, nullptr, false, &fixed,
                                                o.optimize, false, false, o.bounded, p.levels, 0, o.criteria,
-                                               std::vector<uint32_t>{});
+                                               o.combinations);
     g->run();
     if (keep) *keep = std::move(g);
     std::sort(c.lines.begin(), c.lines.end());
@@ -201,22 +205,198 @@ inline std::vector<std::string> solve(GroundProgram& p, const RunOptions& o = {}
 // The optimal answer sets: a first run finds the optimum (its answer set is
 // reported only when it reaches the certain cost), a second run enumerates
 // the answer sets within that cost.
-inline std::vector<std::string> optimalAnswerSets(GroundProgram& p, int flags = 0,
-                                                  const std::vector<uint32_t>& criteria = {}) {
+inline std::vector<std::string> optimalAnswerSets(GroundProgram& p, const RunOptions& base) {
     std::unique_ptr<MODEL_GENERATOR> g;
-    RunOptions first;
-    first.flags = flags;
-    first.criteria = criteria;
+    RunOptions first = base;
     first.optimize = true;
     solve(p, first, &g);
     if (!g->lastModel) return {};
-    RunOptions second;
-    second.flags = flags;
-    second.criteria = criteria;
+    RunOptions second = base;
     second.optimize = true;
     second.bounded = true;
     second.bound = g->lastModel->cost;
     return solve(p, second);
+}
+
+inline std::vector<std::string> optimalAnswerSets(GroundProgram& p, int flags = 0,
+                                                  const std::vector<uint32_t>& criteria = {}) {
+    RunOptions o;
+    o.flags = flags;
+    o.criteria = criteria;
+    return optimalAnswerSets(p, o);
+}
+
+// One setting of the search's options, named as on the command line.
+struct SearchSetting {
+    const char* name;
+    bool lookahead = true;           // -OH, -OH-
+    bool negativePts = true;         // --negpts, --pospts
+    bool complementCounters = true;  // --complpt, --nocomplpt
+    bool chooseComplement = true;    // --canchoosecomplpt, --cannotchoosecomplpt
+    int cache = 5;                   // --ptcache=
+    std::vector<uint32_t> criteria = {};      // --heuristic=
+    std::vector<uint32_t> combinations = {};  // --combineheuristic=
+};
+
+// The settings under which a program must keep its answer sets: the choice
+// of literals may change the order of the search, never its result.
+inline const std::vector<SearchSetting>& searchSettings() {
+    static const std::vector<SearchSetting> settings = {
+        {"defaults"},
+        {"-OH-", false},
+        {"--nocomplpt", true, true, false},
+        {"--pospts", true, false},
+        {"--pospts -OH-", false, false},
+        {"--pospts --nocomplpt", true, false, false},
+        {"--ptcache=0 --cannotchoosecomplpt", true, true, true, false, 0},
+        {"--heuristic=0,6,12", true, true, true, true, 5, {0, 6, 12}},
+        {"--heuristic=1004,29,37 --combineheuristic=2,5", true, true, true, true, 3, {1004, 29, 37}, {2, 5}},
+        {"--heuristic=14,16,30 --combineheuristic=7,8,1 --nocomplpt", true, true, false, true, 2, {14, 16, 30},
+         {7, 8, 1}},
+        {"--pospts --heuristic=7,8,21 --cannotchoosecomplpt", true, false, true, false, 5, {7, 8, 21}, {0, 0, 0}},
+    };
+    return settings;
+}
+
+// Puts a setting into the option globals for one scope.
+class ScopedSearchSetting {
+public:
+    explicit ScopedSearchSetting(const SearchSetting& s)
+        : lookahead_(lookaheadHeuristic),
+          negative_(negativePtLiterals),
+          complement_(useComplementCounters),
+          choose_(canChooseComplement),
+          cache_(ptCacheSize) {
+        lookaheadHeuristic = s.lookahead;
+        negativePtLiterals = s.negativePts;
+        useComplementCounters = s.complementCounters;
+        canChooseComplement = s.chooseComplement;
+        ptCacheSize = s.cache;
+    }
+    ~ScopedSearchSetting() {
+        lookaheadHeuristic = lookahead_;
+        negativePtLiterals = negative_;
+        useComplementCounters = complement_;
+        canChooseComplement = choose_;
+        ptCacheSize = cache_;
+    }
+    ScopedSearchSetting(const ScopedSearchSetting&) = delete;
+    ScopedSearchSetting& operator=(const ScopedSearchSetting&) = delete;
+
+private:
+    bool lookahead_, negative_, complement_, choose_;
+    int cache_;
+};
+
+// The settings that decide which literals are choices at all: the
+// look-ahead or the plain order, negated literals or not, complement
+// counters or not.
+inline std::vector<SearchSetting> choiceSettings() {
+    std::vector<SearchSetting> chosen;
+    for (const SearchSetting& s : searchSettings())
+        if (s.criteria.empty() && s.cache == 5) chosen.push_back(s);
+    return chosen;
+}
+
+// The answer sets under a setting (the optimal ones, with their costs, when
+// the program has weak constraints).
+inline std::vector<std::string> answerSetsUnder(GroundProgram& p, const SearchSetting& s, int flags) {
+    ScopedSearchSetting scope(s);
+    RunOptions o;
+    o.flags = flags;
+    o.criteria = s.criteria;
+    o.combinations = s.combinations;
+    return p.levels ? optimalAnswerSets(p, o) : solve(p, o);
+}
+
+// Another arrangement of a program: its atom names exchanged along a
+// rotation of their sorted list, so that the atoms' ids meet other places of
+// the program, and, when mirrored, the rules and every rule's head in reverse
+// order. The search's answers must not depend on either order.
+struct Arrangement {
+    size_t rotation = 0;
+    bool mirrored = false;
+};
+
+// The arrangements under which the differential corpora run.
+inline const std::vector<Arrangement>& arrangements() {
+    static const std::vector<Arrangement> all = {{0, false}, {2, true}};
+    return all;
+}
+
+// The program text under the rotation of its atom names, with the map that
+// takes the names back.
+inline std::string renamed(const std::string& text, size_t rotation, std::map<std::string, std::string>& back) {
+    auto isName = [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; };
+    std::vector<std::pair<size_t, size_t>> tokens;  // atom names: position, length
+    std::set<std::string> names;
+    for (size_t i = 0; i < text.size();) {
+        if (!std::islower(static_cast<unsigned char>(text[i])) || (i > 0 && (isName(text[i - 1]) || text[i - 1] == '#'))) {
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < text.size() && isName(text[j])) ++j;
+        std::string word = text.substr(i, j - i);
+        if (word != "not") {
+            tokens.push_back({i, j - i});
+            names.insert(word);
+        }
+        i = j;
+    }
+    std::vector<std::string> sorted(names.begin(), names.end());
+    std::map<std::string, std::string> to;
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        to[sorted[i]] = sorted[(i + rotation) % sorted.size()];
+        back[to[sorted[i]]] = sorted[i];
+    }
+    std::string out;
+    size_t last = 0;
+    for (auto [at, length] : tokens) {
+        out += text.substr(last, at - last) + to[text.substr(at, length)];
+        last = at + length;
+    }
+    return out + text.substr(last);
+}
+
+// An answer line ("{a b @ 1000}") with its atoms named back, sorted again.
+inline std::string namedBack(const std::string& line, const std::map<std::string, std::string>& back) {
+    size_t end = line.find_first_of("@}");
+    std::istringstream atoms(line.substr(1, end - 1));
+    std::vector<std::string> names;
+    for (std::string a; atoms >> a;) names.push_back(back.count(a) ? back.at(a) : a);
+    std::sort(names.begin(), names.end());
+    std::string text;
+    for (const std::string& n : names) text += (text.empty() ? "" : " ") + n;
+    std::string rest = line.substr(end);
+    return "{" + text + (rest[0] == '@' ? " " : "") + rest;
+}
+
+// The program of the text in an arrangement.
+struct ArrangedProgram {
+    GroundProgram program;
+    std::map<std::string, std::string> back;
+};
+
+inline ArrangedProgram arrange(const std::string& text, const Arrangement& a) {
+    ArrangedProgram r;
+    r.program = parse(renamed(text, a.rotation, r.back));
+    if (a.mirrored) {
+        std::reverse(r.program.rules.begin(), r.program.rules.end());
+        for (GROUND_RULE& rule : r.program.rules) std::reverse(rule.head->begin(), rule.head->end());
+    }
+    return r;
+}
+
+// The answer sets of a program text in an arrangement under a setting, named
+// as in the text.
+inline std::vector<std::string> answerSetsUnder(const std::string& text, const Arrangement& a,
+                                                const SearchSetting& s, int flags) {
+    ArrangedProgram r = arrange(text, a);
+    std::vector<std::string> lines;
+    for (const std::string& line : answerSetsUnder(r.program, s, flags)) lines.push_back(namedBack(line, r.back));
+    std::sort(lines.begin(), lines.end());
+    return lines;
 }
 
 // A program of a committed corpus with the answer sets it must have.

@@ -1,6 +1,6 @@
 // The look-ahead: criteria and their combination arithmetic, the order of the
-// candidate cache, refusal of unknown criteria, and whole runs that give the
-// same answer sets under every look-ahead setting.
+// candidate cache and refusal of unknown criteria. Whole runs under every
+// look-ahead setting are the differential tests' job.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -143,76 +143,6 @@ TEST(LookaheadCriteriaDeathTest, UnknownCheckModeIsRefusedWhenTheGeneratorIsBuil
                                 {}),
                 ::testing::ExitedWithCode(99), "model check");
     MC_MODE = saved;
-}
-
-// The programs of both differential corpora with their committed answers.
-std::vector<std::pair<std::string, std::vector<std::string>>> corpora() {
-    std::vector<std::pair<std::string, std::vector<std::string>>> all;
-    std::string dir = std::string(__FILE__);
-    dir = dir.substr(0, dir.rfind('/')) + "/differential/";
-    for (const char* name : {"corpus.txt", "disjunctive_corpus.txt"}) {
-        std::ifstream in(dir + name);
-        for (std::string line; std::getline(in, line);) {
-            if (line.rfind("program ", 0) == 0)
-                all.push_back({line.substr(8), {}});
-            else if (line.rfind("answer ", 0) == 0)
-                all.back().second.push_back(line.substr(7));
-        }
-    }
-    return all;
-}
-
-TEST(LookaheadSettings, SameAnswerSetsUnderEverySetting) {
-    struct Setting {
-        const char* name;
-        bool negative, complement, chooseComplement;
-        int cache;
-        std::vector<uint32_t> criteria, combinations;
-    };
-    const Setting settings[] = {
-        {"defaults", true, true, true, 5, {}, {}},
-        {"--pospts", false, true, true, 5, {}, {}},
-        {"--nocomplpt", true, false, true, 5, {}, {}},
-        {"--ptcache=0 --cannotchoosecomplpt", true, true, false, 0, {}, {}},
-        {"--heuristic=0,6,12", true, true, true, 5, {0, 6, 12}, {}},
-        {"--heuristic=1004,29,37 --combineheuristic=2,5", true, true, true, 3, {1004, 29, 37}, {2, 5}},
-        {"--heuristic=14,16,30 --combineheuristic=7,8,1 --nocomplpt", true, false, true, 2, {14, 16, 30}, {7, 8, 1}},
-    };
-    auto all = corpora();
-    ASSERT_GT(all.size(), 200u);
-    bool savedLookahead = lookaheadHeuristic, savedNegative = negativePtLiterals,
-         savedComplement = useComplementCounters, savedChoose = canChooseComplement;
-    int savedCache = ptCacheSize;
-    lookaheadHeuristic = true;
-    for (const Setting& s : settings) {
-        negativePtLiterals = s.negative;
-        useComplementCounters = s.complement;
-        canChooseComplement = s.chooseComplement;
-        ptCacheSize = s.cache;
-        for (const auto& [program, answers] : all) {
-            GroundProgram p = parse(program);
-            if (p.levels) {
-                EXPECT_EQ(optimalAnswerSets(p, MODEL_CHECKS | COMPONENT_CHECKS), answers) << s.name << ": " << program;
-                continue;
-            }
-            RunOptions o;
-            o.flags = MODEL_CHECKS | COMPONENT_CHECKS;
-            Collected c;
-            c.program = &p;
-            COST_VECTOR none;
-            auto g = std::make_unique<MODEL_GENERATOR>(&p.rules, &p.constraints, &p.weak, nullptr, nullptr, &c, 0,
-                                                       &none, o.flags, collect, nullptr, false, &none, false, false,
-                                                       false, false, 0, 0, s.criteria, s.combinations);
-            g->run();
-            std::sort(c.lines.begin(), c.lines.end());
-            EXPECT_EQ(c.lines, answers) << s.name << ": " << program;
-        }
-    }
-    lookaheadHeuristic = savedLookahead;
-    negativePtLiterals = savedNegative;
-    useComplementCounters = savedComplement;
-    canChooseComplement = savedChoose;
-    ptCacheSize = savedCache;
 }
 
 }  // namespace

@@ -89,6 +89,19 @@ def random_program(rng):
     return " ".join(text), levels
 
 
+def weak_constraints(program):
+    """The weak constraints of a program: (positive atoms, negated atoms,
+    weight, level) each."""
+    found = []
+    for part in program.split(":~")[1:]:
+        body, rest = part.split(". [", 1)
+        weight, level = rest.split("]", 1)[0].split("@")
+        pos = [b.strip() for b in body.split(",") if b.strip() and not b.strip().startswith("not ")]
+        neg = [b.strip()[4:].strip() for b in body.split(",") if b.strip().startswith("not ")]
+        found.append((pos, neg, int(weight), int(level)))
+    return found
+
+
 def solve(program, levels):
     # Every weak constraint counts on its own: a term of its own keeps
     # clingo from merging equal weight tuples.
@@ -98,28 +111,24 @@ def solve(program, levels):
                          capture_output=True, text=True)
     result = json.loads(run.stdout)
     witnesses = result["Call"][-1].get("Witnesses", []) if result.get("Call") else []
+    weak = weak_constraints(program)
     lines = []
     for w in witnesses:
         atoms = sorted(w.get("Value", []))
         line = "{" + " ".join(atoms)
+        # The costs are summed here from the answer set: clingo leaves out
+        # the levels whose weak constraints can never be violated.
+        cost = [0] * (levels + 1)
+        for pos, neg, weight, level in weak:
+            if all(a in atoms for a in pos) and not any(a in atoms for a in neg):
+                cost[level] += weight
         if levels:
-            costs = w.get("Costs", [])
-            # clingo lists the costs from the highest priority down; levels
-            # that no weak constraint uses are missing.
-            by_level = {}
-            prios = sorted({int(p) for p in program_priorities(program)}, reverse=True)
-            for prio, cost in zip(prios, costs):
-                by_level[prio] = cost
-            line += " @" + "".join(" %d" % (1000 * by_level.get(l, 0)) for l in range(1, levels + 1))
-        lines.append((tuple(w.get("Costs", [])), line + "}"))
+            line += " @" + "".join(" %d" % (1000 * cost[l]) for l in range(1, levels + 1))
+        lines.append((tuple(reversed(cost)), line + "}"))
     if levels and lines:
         best = min(c for c, _ in lines)
         lines = [(c, l) for c, l in lines if c == best]
     return sorted(set(l for _, l in lines))
-
-
-def program_priorities(program):
-    return [part.split("@")[1].split("]")[0] for part in program.split("[")[1:]]
 
 
 def clingo_answer_sets(program):
@@ -149,19 +158,28 @@ def write_corpus(random_program, header, default_count):
             f.write("end\n")
 
 
-def main():
+def write_costed_corpus(random_program, header, default_count, default_seed):
+    """Writes COUNT random programs (usage: OUT [COUNT] [SEED]) with clingo's
+    answer sets, the optimal ones with their costs where the program has weak
+    constraints; random_program gives (text, levels)."""
     out = sys.argv[1]
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 150
-    rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 2026)
+    count = int(sys.argv[2]) if len(sys.argv) > 2 else default_count
+    rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else default_seed)
     with open(out, "w") as f:
-        f.write("# Random head-cycle-free ground programs and clingo's answer sets (optimal ones with costs\n"
-                "# in thousandths, level 1 first). Written by tests/tools/make_search_corpus.py.\n")
+        f.write(header)
         for _ in range(count):
             program, levels = random_program(rng)
             f.write("program " + program + "\n")
             for line in solve(program, levels):
                 f.write("answer " + line + "\n")
             f.write("end\n")
+
+
+def main():
+    write_costed_corpus(random_program,
+                        "# Random head-cycle-free ground programs and clingo's answer sets (optimal ones with costs\n"
+                        "# in thousandths, level 1 first). Written by tests/tools/make_search_corpus.py.\n",
+                        150, 2026)
 
 
 if __name__ == "__main__":
