@@ -96,7 +96,14 @@ inline void collect(const std::string& text, const PrinterOutputBuilder& builder
         if (!readable || !given.insert(idOf[n]).second)
             idOf[n] = internGroundAtom(ATOM("#output_atom_" + std::to_string(n) + "/0", {}, PRED_UNKNOWN));
     }
-    auto atom = [&](int64_t n) { return idOf[static_cast<size_t>(n < 0 ? -n : n)]; };
+    // Numbers the builder adds while writing (its own atoms) have no entry
+    // in its names yet: each becomes an atom of its own.
+    auto atom = [&](int64_t n) {
+        size_t k = static_cast<size_t>(n < 0 ? -n : n);
+        while (idOf.size() <= k)
+            idOf.push_back(internGroundAtom(ATOM("#output_atom_" + std::to_string(idOf.size()) + "/0", {}, PRED_UNKNOWN)));
+        return idOf[k];
+    };
 
     std::vector<std::vector<int64_t>> records;
     {

@@ -117,12 +117,24 @@ void solve(SolveInput& in) {
         g->run();
         if (!queryIsGround) {
             std::vector<std::string> atoms;
-            if (g->answerSetsComputed > 0)
+            if (g->answerSetsComputed > 0) {
                 for (uint32_t a = 0; a < consequenceInterpretation->size(); ++a)
                     if (consequenceInterpretation->values[a] > 3 &&
                         PREDICATE_TABLE.shortName(GROUND_ATOM_TABLE.atomOf(a).predicate) == "#query")
                         atoms.push_back(atomText(a));
+                // The query atoms that grounding already made true never
+                // reach the ground output: they hold in every answer set.
+                for (size_t pred = 0; pred < globalInterpretation.truePart.predicateCount(); ++pred) {
+                    if (PREDICATE_TABLE.shortName(pred) != "#query") continue;
+                    for (const ATOM& atom : *globalInterpretation.truePart.setOf(static_cast<uint32_t>(pred))) {
+                        std::string text;
+                        appendAtom(text, atom);
+                        atoms.push_back(text);
+                    }
+                }
+            }
             std::sort(atoms.begin(), atoms.end());
+            atoms.erase(std::unique(atoms.begin(), atoms.end()), atoms.end());
             for (const std::string& a : atoms) std::cout << a << "\n";
         }
         printStatistics(*g);
