@@ -366,13 +366,17 @@ void prepareProgram(RunState& state) {
     rewriteAndAnalyse(state);
 }
 
-void groundPhase(RunState& state) {
-    state.groundingStatus = 0;
-    phaseTimers[TIMER_GROUNDING].start();
-    if (bodyReorderingLevel <= 1 && state.builtinsUsed) {
+void refuseSimpleOrderingWithBuiltins(bool builtinsUsed) {
+    if (bodyReorderingLevel <= 1 && builtinsUsed) {
         std::cerr << "Options -OGo0 and -OGo1 are not applicable if builtins are used." << std::endl;
         terminate(1);
     }
+}
+
+void groundPhase(RunState& state) {
+    state.groundingStatus = 0;
+    phaseTimers[TIMER_GROUNDING].start();
+    refuseSimpleOrderingWithBuiltins(state.builtinsUsed);
     if (propositionalGrounderOn && rulesAreGround && constraintsAreGround && weakConstraintsAreGround &&
         queryIsGround && !state.builtinsUsed) {
         groundPropositional(instantiateOnly);

@@ -44,6 +44,9 @@ void rewriteAndAnalyse(RunState& state);
 // readInputs, checkAndTranslate, addTrueNegationConstraints, handleQuery and
 // rewriteAndAnalyse.
 void prepareProgram(RunState& state);
+// Ends the run with status 1 when -OGo0 or -OGo1 meets a program that uses
+// builtins: only the advanced body ordering can place them.
+void refuseSimpleOrderingWithBuiltins(bool builtinsUsed);
 // The -OGo check and the grounder that fits the program.
 void groundPhase(RunState& state);
 // Ground listings, the cost bound, the freeze of the ground atom table,

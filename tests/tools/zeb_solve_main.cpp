@@ -192,6 +192,7 @@ void* runAll(void* data) {
     addTrueNegationConstraints();
     handleQuery(state);
     rewriteAndAnalyse(state);
+    refuseSimpleOrderingWithBuiltins(state.builtinsUsed);
     ground(in, state.builtinsUsed);
     solve(in);
     std::cout.flush();
