@@ -75,7 +75,12 @@ inline uint32_t atomOfName(const std::string& name) {
         terms.push_back(number ? TERM::ofInteger(std::stoi(a)) : makeConstant(a));
     }
     std::string predicate = text.substr(0, open) + "/" + std::to_string(terms.size());
-    return internGroundAtom(ATOM(predicate, std::move(terms), PRED_UNKNOWN));
+    ATOM atom(predicate, terms, PRED_UNKNOWN);
+    // A hidden name must give a hidden atom: the internal predicates that
+    // the rewritings renamed ("pred" and a number) are known under another
+    // key, so their name alone finds an ordinary predicate.
+    if (name[0] == '#' && !isHidden(atom)) atom = ATOM("#" + predicate, std::move(terms), PRED_UNKNOWN);
+    return internGroundAtom(atom);
 }
 
 // The ground program of the grounder's numeric output, with the builder's
