@@ -331,7 +331,9 @@ inline std::string renamed(const std::string& text, size_t rotation, std::map<st
     std::vector<std::pair<size_t, size_t>> tokens;  // atom names: position, length
     std::set<std::string> names;
     for (size_t i = 0; i < text.size();) {
-        if (!std::islower(static_cast<unsigned char>(text[i])) || (i > 0 && (isName(text[i - 1]) || text[i - 1] == '#'))) {
+        bool starts = std::islower(static_cast<unsigned char>(text[i])) &&
+                      (i == 0 || (!isName(text[i - 1]) && text[i - 1] != '#'));
+        if (!starts) {
             ++i;
             continue;
         }

@@ -105,8 +105,10 @@ inline void collect(const std::string& text, const PrinterOutputBuilder& builder
     // in its names yet: each becomes an atom of its own.
     auto atom = [&](int64_t n) {
         size_t k = static_cast<size_t>(n < 0 ? -n : n);
-        while (idOf.size() <= k)
-            idOf.push_back(internGroundAtom(ATOM("#output_atom_" + std::to_string(idOf.size()) + "/0", {}, PRED_UNKNOWN)));
+        while (idOf.size() <= k) {
+            std::string own = "#output_atom_" + std::to_string(idOf.size()) + "/0";
+            idOf.push_back(internGroundAtom(ATOM(own, {}, PRED_UNKNOWN)));
+        }
         return idOf[k];
     };
 
