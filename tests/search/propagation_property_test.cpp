@@ -182,6 +182,24 @@ std::unique_ptr<MODEL_GENERATOR> generatorFor(Program& p, const COST_VECTOR& bou
                                              false, p.levels, 0, std::vector<uint32_t>{}, std::vector<uint32_t>{});
 }
 
+// The program's atoms that are still undefined, in local order.
+std::vector<uint32_t> undefinedAtoms(const Program& p, const INTERPRETATION& I) {
+    std::vector<uint32_t> undefined;
+    for (uint32_t k = 0; k < p.atoms; ++k)
+        if (I.values[atomOfLocal(k)] == UNDEFINED) undefined.push_back(atomOfLocal(k));
+    return undefined;
+}
+
+// Makes one of the undefined atoms true, false or must-be-true at random.
+void assignRandomly(MODEL_GENERATOR& g, const std::vector<uint32_t>& undefined, std::mt19937& rng) {
+    uint32_t a = undefined[rng() % undefined.size()];
+    switch (rng() % 3) {
+        case 0: g.assignTrue(a); break;
+        case 1: g.assignFalse(a); break;
+        default: g.assignMustBeTrue(a); break;
+    }
+}
+
 TEST(PropagationProperty, CountersMatchRecomputationAfterEveryUndo) {
     atomOfLocal(7);
     std::mt19937 rng(20261217);
@@ -209,20 +227,13 @@ TEST(PropagationProperty, CountersMatchRecomputationAfterEveryUndo) {
         };
         std::vector<Choice> open;
         for (int step = 0; step < 30; ++step) {
-            std::vector<uint32_t> undefined;
-            for (uint32_t k = 0; k < p.atoms; ++k)
-                if (I.values[atomOfLocal(k)] == UNDEFINED) undefined.push_back(atomOfLocal(k));
+            std::vector<uint32_t> undefined = undefinedAtoms(p, I);
             bool choose = !undefined.empty() && open.size() < 4 && (open.empty() || rng() % 3 != 0);
             if (choose) {
                 open.push_back({I.values, I.cost});
                 I.pushChoiceMarkers();
                 ++g->level;
-                uint32_t a = undefined[rng() % undefined.size()];
-                switch (rng() % 3) {
-                    case 0: g->assignTrue(a); break;
-                    case 1: g->assignFalse(a); break;
-                    default: g->assignMustBeTrue(a); break;
-                }
+                assignRandomly(*g, undefined, rng);
                 if (g->propagate(I)) {
                     expectConsistent(*g, p, I, where + " after a propagation");
                     continue;
@@ -266,19 +277,12 @@ std::vector<std::vector<uint8_t>> walkValues(Program& p, uint32_t seed, bool laz
     g->level = 1;
     int open = 0;
     for (int step = 0; step < 30; ++step) {
-        std::vector<uint32_t> undefined;
-        for (uint32_t k = 0; k < p.atoms; ++k)
-            if (I.values[atomOfLocal(k)] == UNDEFINED) undefined.push_back(atomOfLocal(k));
+        std::vector<uint32_t> undefined = undefinedAtoms(p, I);
         if (!undefined.empty() && open < 4 && (open == 0 || rng() % 3 != 0)) {
             ++open;
             I.pushChoiceMarkers();
             ++g->level;
-            uint32_t a = undefined[rng() % undefined.size()];
-            switch (rng() % 3) {
-                case 0: g->assignTrue(a); break;
-                case 1: g->assignFalse(a); break;
-                default: g->assignMustBeTrue(a); break;
-            }
+            assignRandomly(*g, undefined, rng);
             // A contradiction may be met at another moment, after other
             // assignments: only its being met is compared.
             bool ok = g->propagate(I);
@@ -497,20 +501,13 @@ TEST(PropagationProperty, AggregateBoundsMatchRecomputationAfterEveryUndo) {
             };
             std::vector<Choice> open;
             for (int step = 0; step < 30; ++step) {
-                std::vector<uint32_t> undefined;
-                for (uint32_t k = 0; k < p.atoms; ++k)
-                    if (I.values[atomOfLocal(k)] == UNDEFINED) undefined.push_back(atomOfLocal(k));
+                std::vector<uint32_t> undefined = undefinedAtoms(p, I);
                 bool choose = !undefined.empty() && open.size() < 4 && (open.empty() || rng() % 3 != 0);
                 if (choose) {
                     open.push_back({I.values, currentBounds(aggregates)});
                     I.pushChoiceMarkers();
                     ++g->level;
-                    uint32_t a = undefined[rng() % undefined.size()];
-                    switch (rng() % 3) {
-                        case 0: g->assignTrue(a); break;
-                        case 1: g->assignFalse(a); break;
-                        default: g->assignMustBeTrue(a); break;
-                    }
+                    assignRandomly(*g, undefined, rng);
                     if (g->propagate(I)) {
                         expectConsistent(*g, p, I, where + " after a propagation");
                         expectAggregatesConsistent(aggregates, I.values, where + " after a propagation");

@@ -12,6 +12,7 @@ zeb=$1
 converter=$2
 case_dir=$3
 command -v clingo > /dev/null || { echo "clingo not installed: skipped"; exit 77; }
+tools=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -26,22 +27,7 @@ options=(0 -V0)
 # also start with numbers.
 sed -n '/^-1 Parsed program:$/,$p' "$work/ground" | grep -q '^15 ' && options+=(--opt-mode=optN --quiet=1)
 clingo "${options[@]}" "$work/program.lp" > "$work/clingo"
-# Models are the lines before a status word; "Optimization:" belongs to the
-# model above it.
-awk '
-  /^(SATISFIABLE|UNSATISFIABLE|OPTIMUM FOUND|UNKNOWN)$/ { next }
-  /^Optimization: / { models[n] = models[n] " cost=" $2; next }
-  {
-    gsub(/"/, "")
-    k = split($0, atoms, " ")
-    # insertion sort of the atoms of one model
-    for (i = 2; i <= k; i++) { v = atoms[i]; j = i - 1; while (j > 0 && atoms[j] > v) { atoms[j + 1] = atoms[j]; j-- } atoms[j + 1] = v }
-    line = ""
-    for (i = 1; i <= k; i++) line = line (i > 1 ? " " : "") atoms[i]
-    models[++n] = line
-  }
-  END { for (i = 1; i <= n; i++) print models[i] }
-' "$work/clingo" | LC_ALL=C sort > "$work/answers"
+awk -f "$tools/clingo_models.awk" "$work/clingo" | LC_ALL=C sort > "$work/answers"
 if ! cmp -s expected.answers "$work/answers"; then
   echo "--- answer sets differ (expected vs actual):"
   diff expected.answers "$work/answers"

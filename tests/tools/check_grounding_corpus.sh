@@ -19,6 +19,7 @@ corpus=$3
 part=${4:-0}
 parts=${5:-1}
 command -v clingo > /dev/null || { echo "clingo not installed: skipped"; exit 77; }
+tools=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -32,18 +33,7 @@ pad='#minimize{0@1,pad; 0@2,pad; 0@3,pad; 0@4,pad; 0@5,pad; 0@6,pad; 0@7,pad; 0@
 answers() {
   local options=(0 -V0)
   [ "$2" = 1 ] && options+=(--opt-mode=optN --quiet=1)
-  clingo "${options[@]}" "$1" 2> /dev/null | awk '
-    /^(SATISFIABLE|UNSATISFIABLE|OPTIMUM FOUND|UNKNOWN)$/ { next }
-    /^Optimization: / { models[n] = models[n] " cost=" substr($0, 15); next }
-    {
-      gsub(/"/, "")
-      k = split($0, atoms, " ")
-      for (i = 2; i <= k; i++) { v = atoms[i]; j = i - 1; while (j > 0 && atoms[j] > v) { atoms[j + 1] = atoms[j]; j-- } atoms[j + 1] = v }
-      line = ""
-      for (i = 1; i <= k; i++) line = line (i > 1 ? " " : "") atoms[i]
-      models[++n] = line
-    }
-    END { for (i = 1; i <= n; i++) print models[i] }' | sort
+  clingo "${options[@]}" "$1" 2> /dev/null | awk -f "$tools/clingo_models.awk" | sort
 }
 
 # The rule and constraint records (type 1) that occur twice, each compared
