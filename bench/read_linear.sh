@@ -41,21 +41,17 @@ printf 'h.\n' > ok.hyp
 # negated literals in turn, equalities, and builtins that each wait for the
 # next one; a choice head of count elements.
 # Each program ends with an unsafe rule, so the run stops after reading.
-awk -v n="$count" 'BEGIN {
-  printf "h :- ";
-  for (i = 0; i < n; i++) printf "%sp(%d)", (i ? ", " : ""), i;
-  print ".\nunsafe_end(X).";
-}' > body_distinct.dl
-awk -v n="$count" 'BEGIN {
-  printf "h :- ";
-  for (i = 0; i < n; i++) printf "%sp(%d)", (i ? ", " : ""), i % 100;
-  print ".\nunsafe_end(X).";
-}' > body_repeats.dl
-awk -v n="$count" 'BEGIN {
-  printf "h :- ";
-  for (i = 0; i < n; i++) printf "%s%sp(X%d)", (i ? ", " : ""), (i % 2 ? "not " : ""), i - i % 2;
-  print ".\nunsafe_end(X).";
-}' > body_negated.dl
+# A rule "h :- L0, ..., Ln-1." whose literal Li is the awk expression $1 of i.
+body() {
+  awk -v n="$count" 'BEGIN {
+    printf "h :- ";
+    for (i = 0; i < n; i++) printf "%s%s", (i ? ", " : ""), '"$1"';
+    print ".\nunsafe_end(X).";
+  }'
+}
+body '"p(" i ")"' > body_distinct.dl
+body '"p(" (i % 100) ")"' > body_repeats.dl
+body '(i % 2 ? "not " : "") "p(X" (i - i % 2) ")"' > body_negated.dl
 awk -v n="$count" 'BEGIN {
   printf "h :- ";
   for (i = 0; i < n / 2; i++) printf "p(X%d), ", i;
