@@ -4,6 +4,8 @@
 # /usr/bin/time. Reports the input file's size, the time, the peak resident
 # memory and the ratio of peak memory to input size.
 #  1. hyp: N distinct propositional hypotheses h0. h1. ... (-FD);
+#  1b. hyp-single: the same hypotheses with -FDsingle (one disjunction over
+#     all of them);
 #  2. obs: N observations o(i). of a theory that derives them (-FDmin, with
 #     two hypotheses, so the theory is also copied for the minimality check);
 #  3. sql-list: one SELECT block whose select list has N items;
@@ -17,7 +19,7 @@ case $build in /*) ;; *) build=$PWD/$build ;; esac
 n=${2:-300000}
 shift $(( $# < 2 ? $# : 2 ))
 cases=("$@")
-[ ${#cases[@]} -gt 0 ] || cases=(hyp obs sql-list sql-blocks)
+[ ${#cases[@]} -gt 0 ] || cases=(hyp hyp-single obs sql-list sql-blocks)
 if [ ! -x "$build/zeb" ]; then
   cmake -S "$here/.." -B "$build" -DCMAKE_BUILD_TYPE=Release -DZEB_TESTS=OFF >/dev/null
   cmake --build "$build" --target zeb -j8 >/dev/null 2>&1
@@ -48,6 +50,11 @@ for c in "${cases[@]}"; do
       printf 'alarm :- h1.\nalarm :- h2, h3.\n' > "$work/theory.dl"
       printf 'alarm.\n' > "$work/small.obs"
       measure hyp big.hyp -FD theory.dl big.hyp small.obs ;;
+    hyp-single)
+      awk -v n="$n" 'BEGIN { for (i = 0; i < n; i++) printf "h%d.\n", i }' > "$work/big.hyp"
+      printf 'alarm :- h1.\nalarm :- h2, h3.\n' > "$work/theory.dl"
+      printf 'alarm.\n' > "$work/small.obs"
+      measure hyp-single big.hyp -FDsingle theory.dl big.hyp small.obs ;;
     obs)
       awk -v n="$n" 'BEGIN { for (i = 0; i < n; i++) printf "o(%d).\n", (i * 7919) % n }' > "$work/big.obs"
       printf 'o(X) :- #int(X), ab(c).\n' > "$work/theory.dl"
@@ -68,6 +75,6 @@ for c in "${cases[@]}"; do
           print "SELECT e.name, d.boss FROM emp e, dept d WHERE e.dept = d.dname;" }' > "$work/blocks.sql"
       printf 'emp(ann, sales). emp(bob, it).\ndept(sales, carl). dept(it, dora).\n' > "$work/facts.dl"
       measure sql-blocks blocks.sql -FS facts.dl blocks.sql ;;
-    *) echo "unknown case $c (hyp, obs, sql-list, sql-blocks)"; exit 1 ;;
+    *) echo "unknown case $c (hyp, hyp-single, obs, sql-list, sql-blocks)"; exit 1 ;;
   esac
 done

@@ -64,7 +64,9 @@ public:
 // The head or body of the statement being built: signed atom numbers in
 // order of first insertion, without duplicates (n and -n are different
 // members). A six-bit filter of the magnitudes seen skips the linear search
-// for most new members.
+// for most new members of a short set; a set that grows long (a disjunction
+// over every hypothesis) gets an open-addressing index of its members, so
+// that building it stays linear.
 class AtomsSet {
 public:
     AtomsSet() { members_.reserve(5); }
@@ -77,15 +79,24 @@ public:
     void clear() {
         members_.clear();
         mask_ = 0;
+        slots_.clear();
     }
     bool empty() const { return members_.empty(); }
     size_t size() const { return members_.size(); }
     const std::vector<int32_t>& members() const { return members_; }
 
 private:
+    // Up to this many members a scan is cheaper than an index.
+    static constexpr size_t scanLimit = 32;
     static uint32_t magnitude(int32_t x) { return x < 0 ? 0u - static_cast<uint32_t>(x) : static_cast<uint32_t>(x); }
+    // Whether x is a member, by the index; enters it when it is not.
+    bool indexedInsert(int32_t x);
+    void rebuildIndex(size_t slotCount);
+
     std::vector<int32_t> members_;
     uint32_t mask_ = 0;
+    // Position + 1 of a member per slot, 0 empty; used beyond scanLimit.
+    std::vector<uint32_t> slots_;
 };
 
 // Numeric records stored one after the other in blocks of a fixed capacity:

@@ -89,6 +89,27 @@ TEST_F(OutputBuilderTest, HeadAndBodySets) {
               "1 4 2 -2 -1 3 -3 \n1 2 2 -2 -1 \n1 2 0 2 3 \n3 1 1\n");
 }
 
+// Beyond a few dozen members the set answers membership from an index; it
+// must keep first-insertion order and tell n from -n as the scan does.
+TEST(AtomsSetTest, LongSetKeepsOrderAndDropsDuplicates) {
+    AtomsSet set;
+    for (int round = 0; round < 2; ++round) {
+        set.clear();
+        std::vector<int32_t> expected;
+        for (int32_t i = 1; i <= 5000; ++i) {
+            int32_t x = (i * 7919) % 5003 + 1;
+            if (i % 3 == 0) x = -x;
+            set.insert(x);
+            set.insert(x);
+            expected.push_back(x);
+        }
+        for (int32_t x : expected) set.insert(x);  // every one a duplicate
+        set.insert(-expected[40]);                  // the twin of a member is new
+        expected.push_back(-expected[40]);
+        EXPECT_EQ(set.members(), expected);
+    }
+}
+
 TEST_F(OutputBuilderTest, InternNameAndFalse) {
     builder.beginOutput();
     EXPECT_EQ(builder.internName("x"), std::make_pair(1, true));
