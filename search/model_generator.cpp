@@ -293,8 +293,37 @@ static bool indexBodies(std::vector<C>& cs, std::vector<std::vector<uint32_t>>& 
 }
 
 bool MODEL_GENERATOR::indexConstraints(INTERPRETATION& I) {
-    return indexBodies(*constraints, positiveConstraintOccurrences, negativeConstraintOccurrences, I, *this, true,
-                       nullptr);
+    if (!indexBodies(*constraints, positiveConstraintOccurrences, negativeConstraintOccurrences, I, *this, true,
+                     nullptr))
+        return false;
+    constraintLiterals.build(*constraints, positiveConstraintOccurrences, negativeConstraintOccurrences);
+    return true;
+}
+
+void MODEL_GENERATOR::ConstraintLiterals::build(const std::vector<GROUND_CONSTRAINT>& cs,
+                                                const std::vector<std::vector<uint32_t>>& positive,
+                                                const std::vector<std::vector<uint32_t>>& negative) {
+    size_t atoms = positive.size();
+    start.assign(2 * atoms + 1, 0);
+    entries.clear();
+    packed = atoms < RECORD / 2 && cs.size() < RECORD;
+    if (!packed) return;
+    for (uint32_t a = 0; a < atoms; ++a)
+        for (bool negated : {false, true}) {
+            for (uint32_t ci : (negated ? negative : positive)[a]) {
+                const GROUND_CONJUNCTION& body = cs[ci].body;
+                if (isBinary(cs[ci])) {
+                    // The literal that is not (a, negated): the two differ in
+                    // their atoms.
+                    size_t other = body.literals[0].id == a ? 1 : 0;
+                    bool otherNegated = other >= body.negativeStart;
+                    entries.push_back(body.literals[other].id << 1 | (otherNegated ? 1u : 0u));
+                } else {
+                    entries.push_back(RECORD | ci);
+                }
+            }
+            start[2 * a + negated + 1] = static_cast<uint32_t>(entries.size());
+        }
 }
 
 void MODEL_GENERATOR::indexWeakConstraints(INTERPRETATION& I) {
@@ -358,6 +387,21 @@ void MODEL_GENERATOR::scorePositive(uint32_t a) {
         const GROUND_RULE& r = (*rules)[ri];
         if (r.state == 0 && r.openHead + r.openPositive + r.openNegative - r.mustPositive == 2) ++positiveScore[a];
     }
+    if (lazyConstraints && constraintLiterals.packed) {
+        // A constraint of two literals has both open exactly when both
+        // atoms are undefined.
+        const std::vector<uint8_t>& v = current->values;
+        const uint32_t* end = constraintLiterals.end(a, false);
+        for (const uint32_t* e = constraintLiterals.begin(a, false); e != end; ++e) {
+            if (*e & ConstraintLiterals::RECORD) {
+                if (openLiteralsOfUnsatisfied((*constraints)[*e & ~ConstraintLiterals::RECORD]) == 2)
+                    ++positiveScore[a];
+            } else if (v[a] == UNDEFINED && v[*e >> 1] == UNDEFINED) {
+                ++positiveScore[a];
+            }
+        }
+        return;
+    }
     for (uint32_t ci : positiveConstraintOccurrences[a])
         if (openLiteralsOfUnsatisfied((*constraints)[ci]) == 2) ++positiveScore[a];
 }
@@ -380,6 +424,7 @@ void MODEL_GENERATOR::clearOccurrenceLists() {
     }
     supportCount.clear();
     supportCount.shrink_to_fit();
+    constraintLiterals = ConstraintLiterals{};
 }
 
 void MODEL_GENERATOR::resetAfterRun() {

@@ -263,6 +263,29 @@ public:
         return c.body.size() == 2 && c.body.literals[0].id != c.body.literals[1].id;
     }
     bool propagateBinaryConstraint(const GROUND_CONSTRAINT& c);
+    // The integrity constraints of each literal, flat and in the order of the
+    // occurrence lists, read by the lazy propagation: a constraint of two
+    // literals over two atoms is kept as the other literal, so that a visit
+    // reads one value and no constraint record; any other constraint as its
+    // position. Literal (atom, sign) owns the entries from
+    // constraintLiteralStart[2 * atom + negated] to the next start.
+    struct ConstraintLiterals {
+        static constexpr uint32_t RECORD = 0x80000000u;  // entry is RECORD | position
+        std::vector<uint32_t> start;
+        std::vector<uint32_t> entries;  // other literal as atom << 1 | negated
+        bool packed = false;            // false: atoms or constraints too many to pack
+        void build(const std::vector<GROUND_CONSTRAINT>& cs, const std::vector<std::vector<uint32_t>>& positive,
+                   const std::vector<std::vector<uint32_t>>& negative);
+        const uint32_t* begin(uint32_t atom, bool negated) const { return entries.data() + start[2 * atom + negated]; }
+        const uint32_t* end(uint32_t atom, bool negated) const {
+            return entries.data() + start[2 * atom + negated + 1];
+        }
+    };
+    static_assert(sizeof(uint32_t) == 4, "entries pack a literal into one word");
+    ConstraintLiterals constraintLiterals;
+    // The lazy propagation of the integrity constraints in which literal
+    // (atom, negated) became true; false on a contradiction.
+    bool closeConstraintLiterals(uint32_t atom, bool negated);
     // Whether a literal of the constraint is false.
     bool isConstraintSatisfied(const GROUND_CONSTRAINT& c) const;
     // The undefined literals of a constraint that no literal satisfies, or
@@ -297,8 +320,8 @@ private:
     // constraints and weak constraints; false on a contradiction.
     bool falsifyBodies(const std::vector<uint32_t>& ruleIds, const std::vector<uint32_t>& constraintIds,
                        const std::vector<uint32_t>& weakIds);
-    bool closeStatementLiterals(const std::vector<uint32_t>& constraintIds, const std::vector<uint32_t>& weakIds,
-                                bool positive);
+    bool closeStatementLiterals(uint32_t atom, const std::vector<uint32_t>& constraintIds,
+                                const std::vector<uint32_t>& weakIds, bool positive);
     void setField(uint32_t& field, uint32_t value) {
         ruleUndo.record(level, &field);
         field = value;

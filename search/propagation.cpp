@@ -200,10 +200,42 @@ void MODEL_GENERATOR::satisfyStatements(const std::vector<uint32_t>& constraintI
     }
 }
 
-bool MODEL_GENERATOR::closeStatementLiterals(const std::vector<uint32_t>& constraintIds,
+bool MODEL_GENERATOR::closeConstraintLiterals(uint32_t atom, bool negated) {
+    std::vector<GROUND_CONSTRAINT>& cs = *constraints;
+    const std::vector<uint8_t>& v = current->values;
+    const uint32_t* end = constraintLiterals.end(atom, negated);
+    for (const uint32_t* e = constraintLiterals.begin(atom, negated); e != end; ++e) {
+        if (!(*e & ConstraintLiterals::RECORD)) {
+            // A constraint of two literals whose other literal is *e: unless
+            // that one is false it must become false; when it is true as
+            // well, the constraint is violated.
+            uint32_t other = *e >> 1;
+            bool otherNegated = *e & 1;
+            uint8_t value = v[other];
+            if (otherNegated ? isTrueForPropagation(value) : value == FALSE) continue;
+            if (value != UNDEFINED) return false;
+            if (forwardOnly) continue;
+            if (otherNegated)
+                assignMustBeTrue(other);
+            else
+                assignFalse(other);
+            continue;
+        }
+        GROUND_CONSTRAINT& c = cs[*e & ~ConstraintLiterals::RECORD];
+        uint32_t& open = negated ? c.openNegative : c.openPositive;
+        setField(open, open - 1);
+        if (c.openPositive + c.openNegative <= 1 && !isConstraintSatisfied(c) && !propagateConstraint(c))
+            return false;
+    }
+    return true;
+}
+
+bool MODEL_GENERATOR::closeStatementLiterals(uint32_t atom, const std::vector<uint32_t>& constraintIds,
                                              const std::vector<uint32_t>& weakIds, bool positive) {
     std::vector<GROUND_CONSTRAINT>& cs = *constraints;
-    if (lazyConstraints) {
+    if (lazyConstraints && constraintLiterals.packed) {
+        if (!closeConstraintLiterals(atom, !positive)) return false;
+    } else if (lazyConstraints) {
         // The counts are the literals not yet true; whether a false literal
         // satisfies the constraint is asked only when one is left.
         for (uint32_t ci : constraintIds) {
@@ -283,7 +315,7 @@ bool MODEL_GENERATOR::onFalse(uint32_t a) {
         if (openLiterals(r) <= 1 && !propagateRule(r)) return false;
         if (r.openHead == 0) ++counters.c[8];
     }
-    if (!closeStatementLiterals(negativeConstraintOccurrences[a], negativeWeakOccurrences[a], false)) return false;
+    if (!closeStatementLiterals(a, negativeConstraintOccurrences[a], negativeWeakOccurrences[a], false)) return false;
     return true;
 }
 
@@ -307,7 +339,7 @@ bool MODEL_GENERATOR::onMustBeTrue(uint32_t a) {
         if (openLiterals(r) <= 1 && !propagateRule(r)) return false;
         if (hasNoUndecidedBodyLiteral(r)) ++counters.c[8];
     }
-    if (!closeStatementLiterals(positiveConstraintOccurrences[a], positiveWeakOccurrences[a], true)) return false;
+    if (!closeStatementLiterals(a, positiveConstraintOccurrences[a], positiveWeakOccurrences[a], true)) return false;
     return true;
 }
 
@@ -358,7 +390,7 @@ bool MODEL_GENERATOR::onTrue(uint32_t a) {
             if (r.state == 0 && hasNoUndecidedBodyLiteral(r)) ++counters.c[8];
         }
     }
-    if (!closeStatementLiterals(positiveConstraintOccurrences[a], positiveWeakOccurrences[a], true)) return false;
+    if (!closeStatementLiterals(a, positiveConstraintOccurrences[a], positiveWeakOccurrences[a], true)) return false;
     return true;
 }
 
