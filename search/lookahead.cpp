@@ -358,13 +358,21 @@ bool LookaheadCache::positiveHeadCandidateOf(const MODEL_GENERATOR& g, uint32_t 
     return false;
 }
 
-bool LookaheadCache::anyCandidate(const MODEL_GENERATOR& g, const INTERPRETATION& I) {
-    for (uint32_t a = 0; a < g.atomCount; ++a) {
-        if (I.values[a] != UNDEFINED) continue;
-        if (negativePtLiterals ? g.isPossiblyTrue(a, I) || negativeCandidateOf(g, a)
-                               : positiveHeadCandidateOf(g, a))
-            return true;
-    }
+bool LookaheadCache::ruleOffersCandidate(const MODEL_GENERATOR& g, const GROUND_RULE& r, const INTERPRETATION& I) {
+    // With negated literals an aggregate atom is possibly true by a test of
+    // its own, not by its rules.
+    auto undefinedHeadAtom = [&](bool skipAggregates) {
+        if (!r.head) return false;
+        for (uint32_t h : *r.head)
+            if (I.values[h] == UNDEFINED && !(skipAggregates && g.aggregatesPossiblyTrue && g.aggregateAtom[h]))
+                return true;
+        return false;
+    };
+    if (!negativePtLiterals) return hasNoUndefinedPositiveBodyLiteral(r) && undefinedHeadAtom(false);
+    if (r.openPositive != 0) return false;
+    if (r.openNegative == 0 && undefinedHeadAtom(true)) return true;
+    for (size_t i = r.body ? r.body->negativeStart : 0; r.body && i < r.body->size(); ++i)
+        if (I.values[r.body->literals[i].id] == UNDEFINED) return true;
     return false;
 }
 

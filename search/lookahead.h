@@ -76,8 +76,9 @@ public:
     // look-ahead again when none is left. False when that run failed.
     bool advance();
 
-    // Whether a look-ahead pass would find a candidate literal now.
-    static bool anyCandidate(const MODEL_GENERATOR& g, const INTERPRETATION& I);
+    // Whether an open rule makes one of its atoms a candidate literal of a
+    // look-ahead pass (the atom-wise tests of the pass, seen from the rule).
+    static bool ruleOffersCandidate(const MODEL_GENERATOR& g, const GROUND_RULE& r, const INTERPRETATION& I);
 
     // The steps, open for tests.
     bool lookaheadAll();

@@ -124,8 +124,10 @@ public:
     bool takeOtherBranch(bool sign, const GROUND_LITERAL& literal, INTERPRETATION& I);
     void handleCandidate(INTERPRETATION& I);
     bool closeInterpretation(INTERPRETATION& I);
-    // Whether the level's literal selection would find a literal now.
-    bool literalLeft(INTERPRETATION& I);
+    // Whether the level's literal selection would find a literal now, given
+    // that it found none before the changes on the trail from `trailFrom`:
+    // only rules with an atom changed since then can offer one.
+    bool literalLeftSince(const INTERPRETATION& I, size_t trailFrom);
     bool callModelChecker(INTERPRETATION& I, std::vector<uint8_t>& unfoundedSetOut, bool& unfoundedSetFound);
     bool nextFlaggedTrueAtom(uint32_t from, INTERPRETATION& I);
     bool isPossiblyTrue(uint32_t atom, const INTERPRETATION& I) const;

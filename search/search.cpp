@@ -421,28 +421,44 @@ void MODEL_GENERATOR::handleCandidate(INTERPRETATION& I) {
 // and the level chooses again instead of falsifying what could be derived.
 // Must-be-true atoms are judged at the end, after the falsifications that
 // may have confirmed them.
+//
+// The closing starts where the level's selection found no literal, so only
+// the rules whose atoms changed since then can offer one: the atoms on the
+// trail since the last look are the changes to examine.
 bool MODEL_GENERATOR::closeInterpretation(INTERPRETATION& I) {
     bool first = true;
+    size_t looked = I.trail.size();
     for (uint32_t a = 0; a < atomCount; ++a) {
         if (I.values[a] != UNDEFINED) continue;
-        if (!first && literalLeft(I)) {
+        if (!first && literalLeftSince(I, looked)) {
             resumeChoosing = true;
             return false;
         }
         first = false;
+        looked = I.trail.size();
         assignFalse(a);
         if (!propagate(I)) return false;
     }
     return I.mustBeTrueCount == 0;
 }
 
-bool MODEL_GENERATOR::literalLeft(INTERPRETATION& I) {
-    if (lookaheadHeuristic) return LookaheadCache::anyCandidate(*this, I);
-    PlainPtIterator it;
-    it.g = this;
-    it.I = &I;
-    it.advance(false);
-    return !it.exhausted;
+bool MODEL_GENERATOR::literalLeftSince(const INTERPRETATION& I, size_t trailFrom) {
+    PlainPtIterator plain;
+    plain.g = this;
+    plain.I = &I;
+    auto offers = [&](uint32_t ri) {
+        const GROUND_RULE& r = (*rules)[ri];
+        if (r.state != 0) return false;
+        return lookaheadHeuristic ? LookaheadCache::ruleOffersCandidate(*this, r, I) : plain.offer(ri);
+    };
+    for (size_t i = trailFrom; i < I.trail.size(); ++i) {
+        if (I.trail[i].atom < 0) continue;  // a choice marker
+        uint32_t b = static_cast<uint32_t>(I.trail[i].atom);
+        for (const OccurrenceList* list : {&headOccurrences[b], &positiveBodyOccurrences[b], &negativeBodyOccurrences[b]})
+            for (uint32_t ri : list->rules)
+                if (offers(ri)) return true;
+    }
+    return false;
 }
 
 bool MODEL_GENERATOR::callModelChecker(INTERPRETATION& I, std::vector<uint8_t>& unfoundedSetOut,
