@@ -60,6 +60,36 @@ private:
 class INTEGER_NAMES_TABLE {
 public:
     NameLookup insert(int32_t key) {
+        // A value met before within the direct array costs one load (the
+        // grounder's arithmetic results, mostly).
+        if (static_cast<uint32_t>(key) < direct_.size()) {
+            uint32_t s = direct_[static_cast<uint32_t>(key)];
+            if (s != 0) return {s - 1, false};
+        }
+        return insertNew(key);
+    }
+
+    NameLookup find(int32_t key) const {
+        if (key >= 0 && static_cast<uint64_t>(key) < direct_.size()) {
+            uint32_t s = direct_[static_cast<size_t>(key)];
+            return s == 0 ? NameLookup{0, false} : NameLookup{s - 1, true};
+        }
+        if (slots_.empty()) return {0, false};
+        size_t mask = slots_.size() - 1;
+        for (size_t i = slotOf(key, mask);; i = (i + 1) & mask) {
+            uint32_t s = slots_[i];
+            if (s == 0) return {0, false};
+            if (values_[s - 1] == key) return {s - 1, true};
+        }
+    }
+
+    int32_t operator[](uint64_t index) const { return values_[index]; }
+    uint64_t size() const { return values_.size(); }
+    uint64_t nextIndex() const { return values_.size(); }
+
+private:
+    // The rest of insert: a value outside the direct array or not met yet.
+    NameLookup insertNew(int32_t key) {
         if (key >= 0 && static_cast<uint64_t>(key) >= direct_.size() && static_cast<uint64_t>(key) < directLimit())
             widenDirect(static_cast<uint64_t>(key));
         if (key >= 0 && static_cast<uint64_t>(key) < direct_.size()) {
@@ -83,25 +113,6 @@ public:
         }
     }
 
-    NameLookup find(int32_t key) const {
-        if (key >= 0 && static_cast<uint64_t>(key) < direct_.size()) {
-            uint32_t s = direct_[static_cast<size_t>(key)];
-            return s == 0 ? NameLookup{0, false} : NameLookup{s - 1, true};
-        }
-        if (slots_.empty()) return {0, false};
-        size_t mask = slots_.size() - 1;
-        for (size_t i = slotOf(key, mask);; i = (i + 1) & mask) {
-            uint32_t s = slots_[i];
-            if (s == 0) return {0, false};
-            if (values_[s - 1] == key) return {s - 1, true};
-        }
-    }
-
-    int32_t operator[](uint64_t index) const { return values_[index]; }
-    uint64_t size() const { return values_.size(); }
-    uint64_t nextIndex() const { return values_.size(); }
-
-private:
     // The direct array stays within a few words per value interned.
     uint64_t directLimit() const { return std::max<uint64_t>(4096, 4 * (values_.size() + 1)); }
     static size_t slotOf(int32_t key, size_t mask) {

@@ -59,16 +59,23 @@ private:
 // Statement kinds of the matcher.
 enum STATEMENT_KIND : int { STATEMENT_RULE = 0, STATEMENT_CONSTRAINT = 1, STATEMENT_WEAK_CONSTRAINT = 2 };
 
-// Conflict-directed backjumping record of one body (see matchBody).
+// Conflict-directed backjumping record of one body (see matchBody). Sets of
+// variables are bit sets of `words` 64-bit words: the conflict set, and per
+// evaluation position the variables of its literal and those it binds, so
+// that marking, clearing and the search for a target are a few word
+// operations.
 struct BACKJUMP_INFO {
     int literalCount = 0;
     std::vector<int> binder;         // by variable
     std::vector<int> failureTarget;  // by evaluation position
     std::vector<int> successTarget;  // by evaluation position
-    std::vector<std::vector<uint32_t>> variablesAt;  // by evaluation position
     std::vector<uint8_t> relevantVariable;
-    std::vector<uint8_t> conflict;  // by variable
     int lastRelevantBinder = -1;
+    size_t words = 0;
+    std::vector<uint64_t> variablesAt;  // by evaluation position, `words` each
+    std::vector<uint64_t> bindsAt;      // by evaluation position: the variables it binds
+    std::vector<uint64_t> clearsAt;     // ... those of them among its literal's variables
+    std::vector<uint64_t> conflict;
 
     // 1. binders in evaluation order; 2. failure targets; 3. relevant
     // variables (head variables, the variables of undecided literals, all
@@ -76,13 +83,23 @@ struct BACKJUMP_INFO {
     void compute(const ORDERED_BODY& body, const std::vector<uint8_t>& allTrue, const std::vector<uint8_t>& complete,
                  int statementKind, const std::vector<uint32_t>& headVariables);
     void markConflict(int i) {
-        for (uint32_t v : variablesAt[i]) conflict[v] = 1;
+        const uint64_t* m = &variablesAt[static_cast<size_t>(i) * words];
+        for (size_t w = 0; w < words; ++w) conflict[w] |= m[w];
     }
     void clearBoundConflicts(int i) {
-        for (uint32_t v : variablesAt[i])
-            if (binder[v] == i) conflict[v] = 0;
+        const uint64_t* m = &clearsAt[static_cast<size_t>(i) * words];
+        for (size_t w = 0; w < words; ++w) conflict[w] &= ~m[w];
     }
-    int conflictTarget(int i) const;
+    // The latest position before i that binds a variable of the conflict
+    // set; -1 when none.
+    int conflictTarget(int i) const {
+        for (int j = i - 1; j >= 0; --j) {
+            const uint64_t* m = &bindsAt[static_cast<size_t>(j) * words];
+            for (size_t w = 0; w < words; ++w)
+                if (conflict[w] & m[w]) return j;
+        }
+        return -1;
+    }
 };
 
 // The grounder of non-ground programs:
@@ -150,7 +167,37 @@ private:
         int indexArgument = -1;
         TERM key;
         LiteralMatchState builtin;
+        // How a candidate's arguments are matched, planned when the walk
+        // starts: arguments tested against values known then, repeated
+        // variables tested against their first argument, then the
+        // bindings of the others. `generic` when a function term with
+        // variables needs full unification instead.
+        struct ArgumentTest {
+            uint32_t argument;
+            TERM value;
+        };
+        struct ArgumentPair {
+            uint32_t argument, first;
+        };
+        struct ArgumentBinding {
+            uint32_t argument, variable;
+        };
+        std::vector<ArgumentTest> tests;
+        std::vector<ArgumentPair> pairs;
+        std::vector<ArgumentBinding> bindings;
+        bool generic = false;
+
+        // The tests of the plan on a candidate's arguments.
+        bool argumentsMatch(const TERM* values) const {
+            for (const ArgumentTest& t : tests)
+                if (values[t.argument] != t.value) return false;
+            for (const ArgumentPair& p : pairs)
+                if (values[p.argument] != values[p.first]) return false;
+            return true;
+        }
     };
+    // Plans the argument matching of a cursor (see Cursor).
+    void planArguments(Cursor& c, const LITERAL& l) const;
 
     // Component loop and semi-naive iterations.
     void instantiateRule(const RULE& rule, bool exitRule, int iteration, uint32_t component);

@@ -6,39 +6,34 @@
 #include "core/store.h"
 #include "driver/errors.h"
 #include "driver/options.h"
+#include "grounding/builtin_call.h"
 #include "grounding/instantiator.h"
 
 namespace zeb {
-
-namespace {
-
-// The literal's variables at every depth (aggregates: global variables).
-void positionVariables(const ORDERED_BODY& body, uint32_t i, std::vector<uint32_t>& out) {
-    out.clear();
-    literalVariables(body, body.writtenAt(i), out);
-}
-
-bool needsCursor(const LITERAL& l) { return !l.negated && l.atom.kind() != PRED_AGGREGATE; }
-
-}  // namespace
 
 void BACKJUMP_INFO::compute(const ORDERED_BODY& body, const std::vector<uint8_t>& allTrue,
                             const std::vector<uint8_t>& complete, int statementKind,
                             const std::vector<uint32_t>& headVariables) {
     literalCount = static_cast<int>(body.size);
     size_t variables = std::max<size_t>(body.maxVariable + 1, variableSlots);
+    words = (variables + 63) / 64;
     binder.assign(variables, -1);
-    conflict.assign(variables, 0);
+    conflict.assign(words, 0);
+    variablesAt.assign(static_cast<size_t>(literalCount) * words, 0);
+    bindsAt.assign(static_cast<size_t>(literalCount) * words, 0);
+    clearsAt.assign(static_cast<size_t>(literalCount) * words, 0);
     if (relevantVariable.size() < variables) relevantVariable.resize(variables, 0);
     for (uint32_t v : headVariables)
         if (v < variables) relevantVariable[v] = 1;
     failureTarget.assign(literalCount, -1);
     successTarget.assign(literalCount, -1);
-    variablesAt.resize(literalCount);
+    std::vector<uint32_t> vars;
     for (int i = 0; i < literalCount; ++i) {
         const LITERAL& l = body.literalAt(i);
-        std::vector<uint32_t>& vars = variablesAt[i];
-        positionVariables(body, i, vars);
+        vars.clear();
+        literalVariables(body, body.writtenAt(i), vars);
+        uint64_t* mask = &variablesAt[static_cast<size_t>(i) * words];
+        for (uint32_t v : vars) mask[v / 64] |= uint64_t{1} << (v % 64);
         if (!l.negated) {
             if (l.atom.aggregate) {
                 const AGGREGATE_ATOM& a = *l.atom.aggregate;
@@ -50,8 +45,12 @@ void BACKJUMP_INFO::compute(const ORDERED_BODY& body, const std::vector<uint8_t>
             }
         }
         int target = -1;
-        for (uint32_t v : vars)
-            if (binder[v] != i) target = std::max(target, binder[v]);
+        for (uint32_t v : vars) {
+            if (binder[v] != i)
+                target = std::max(target, binder[v]);
+            else
+                clearsAt[static_cast<size_t>(i) * words + v / 64] |= uint64_t{1} << (v % 64);
+        }
         failureTarget[i] = target;
         bool undecided;
         if (statementKind == STATEMENT_WEAK_CONSTRAINT) {
@@ -67,6 +66,8 @@ void BACKJUMP_INFO::compute(const ORDERED_BODY& body, const std::vector<uint8_t>
         if (undecided)
             for (uint32_t v : vars) relevantVariable[v] = 1;
     }
+    for (size_t v = 0; v < variables; ++v)
+        if (binder[v] != -1) bindsAt[static_cast<size_t>(binder[v]) * words + v / 64] |= uint64_t{1} << (v % 64);
     std::vector<uint8_t> relevantBinder(literalCount, 0);
     lastRelevantBinder = -1;
     for (size_t v = 0; v < variables; ++v)
@@ -79,13 +80,6 @@ void BACKJUMP_INFO::compute(const ORDERED_BODY& body, const std::vector<uint8_t>
         successTarget[i] = last;
         if (relevantBinder[i]) last = i;
     }
-}
-
-int BACKJUMP_INFO::conflictTarget(int i) const {
-    int target = -1;
-    for (size_t v = 0; v < conflict.size(); ++v)
-        if (conflict[v] && binder[v] < i) target = std::max(target, binder[v]);
-    return target;
 }
 
 void INSTANTIATOR::unbindTo(size_t trailSize) {
@@ -172,6 +166,36 @@ int INSTANTIATOR::chooseIndexArgument(const LITERAL& l, uint32_t evalPos, const 
     });
 }
 
+void INSTANTIATOR::planArguments(Cursor& c, const LITERAL& l) const {
+    c.tests.clear();
+    c.pairs.clear();
+    c.bindings.clear();
+    c.generic = false;
+    const std::vector<TERM>& args = l.atom.args;
+    for (uint32_t i = 0; i < args.size(); ++i) {
+        const TERM& t = args[i];
+        if (t.isVariable()) {
+            const TERM& value = substitution_[t.variableNumber()];
+            if (!value.isNull()) {
+                // The index walk yields only atoms with the key there.
+                if (static_cast<int>(i) != c.indexArgument) c.tests.push_back({i, value});
+                continue;
+            }
+            auto first = std::find_if(c.bindings.begin(), c.bindings.end(),
+                                      [&](const Cursor::ArgumentBinding& b) { return b.variable == t.variableNumber(); });
+            if (first != c.bindings.end())
+                c.pairs.push_back({i, first->argument});
+            else
+                c.bindings.push_back({i, t.variableNumber()});
+        } else if (t.isComplex() && !complexOf(t).ground) {
+            c.generic = true;
+            return;
+        } else if (static_cast<int>(i) != c.indexArgument) {
+            c.tests.push_back({i, t});
+        }
+    }
+}
+
 void INSTANTIATOR::startCursor(Cursor& c, const LITERAL& l, LITERAL_SOURCE source, bool oldOnly, int indexArgument) {
     c.store = store_.find(l.atom.predicate);
     c.oldOnly = oldOnly && source == SOURCE_I;
@@ -197,6 +221,7 @@ void INSTANTIATOR::startCursor(Cursor& c, const LITERAL& l, LITERAL_SOURCE sourc
                                : (t.isComplex() && !complexOf(t).ground ? substituteComplexTerm(complexOf(t), substitution_) : t);
     }
     c.indexArgument = indexArgument;
+    planArguments(c, l);
     if (indexArgument >= 0) {
         c.index = &c.store->index().find(*c.store, indexArgument, c.part == 0 ? PART_I_TRUE : PART_DELTA_TRUE);
         c.at = c.index->first(c.key);
@@ -252,14 +277,45 @@ bool INSTANTIATOR::matchPositive(const LITERAL& l, Cursor& c, uint32_t& matched)
             if (c.source == SOURCE_I_AND_DELTA && c.store->inI(slot) != TRUTH_ABSENT) continue;
         }
         values = c.store->args(slot);
-        size_t mark = trail_.size();
-        if (unifyArgs(l.atom.args, values)) {
-            matched = slot;
-            return true;
+        if (c.generic) {
+            size_t mark = trail_.size();
+            if (unifyArgs(l.atom.args, values)) {
+                matched = slot;
+                return true;
+            }
+            unbindTo(mark);
+            continue;
         }
-        unbindTo(mark);
+        if (!c.argumentsMatch(values)) continue;
+        for (const Cursor::ArgumentBinding& b : c.bindings) {
+            substitution_[b.variable] = values[b.argument];
+            trail_.push_back(b.variable);
+        }
+        matched = slot;
+        return true;
     }
 }
+
+namespace {
+
+// One evaluation position of the body being matched, read once per variant.
+struct MATCH_STEP {
+    const LITERAL* literal = nullptr;
+    uint32_t written = 0;
+    int32_t kind = PRED_UNKNOWN;
+    bool cursor = false;      // a positive ordinary literal, matched through a Cursor
+    bool aggregate = false;
+    bool retry = true;        // can give another value when revisited
+    bool recursive = false;
+    int indexArgument = -1;
+    // For a positive ordinary literal: the last of the functional builtins
+    // that follow it, which are evaluated for each of its candidates
+    // before the candidate is accepted (itself when none follows).
+    int filterEnd = 0;
+    BUILTIN_CALL call;
+};
+
+}  // namespace
 
 void INSTANTIATOR::matchBody(ORDERED_BODY& body, int statementKind, bool exitRule, const void* statement,
                              uint32_t component, const std::vector<uint32_t>* headVars, int iteration) {
@@ -267,15 +323,12 @@ void INSTANTIATOR::matchBody(ORDERED_BODY& body, int statementKind, bool exitRul
     const std::vector<uint32_t>& hv = headVars ? *headVars : noVariables;
     const int n = static_cast<int>(body.size);
     BACKJUMP_INFO bj;
+    std::vector<MATCH_STEP> steps(n);
     std::vector<Cursor> cursors(n);
     std::vector<size_t> trailAt(n, 0);
-    std::vector<int> indexArg(n, -1);
-    std::vector<uint8_t> recursiveAt(n, 0);
-    std::vector<const BUILTIN_TYPE*> builtinAt(n, nullptr);
     std::vector<uint32_t> matchedSlots(n, NO_SLOT);  // by written position
     const std::vector<uint32_t>* outerSlots = matchedSlots_;
     matchedSlots_ = &matchedSlots;
-    std::vector<uint8_t> retryAt(n, 1);  // whether the literal can give another value
     std::vector<AGGREGATE_WORK> aggregateWork(body.body_->size());
     std::vector<AGGREGATE_WORK>* outerWork = aggregateWork_;
     aggregateWork_ = &aggregateWork;
@@ -285,34 +338,48 @@ void INSTANTIATOR::matchBody(ORDERED_BODY& body, int statementKind, bool exitRul
         bj.compute(body, allTrue_, complete_, statementKind, hv);
         for (int i = 0; i < n; ++i) {
             const LITERAL& l = body.literalAt(i);
-            int32_t kind = l.atom.kind();
-            recursiveAt[i] = kind != PRED_EDB && kind != PRED_BUILTIN && !complete_[l.atom.predicate];
-            builtinAt[i] = nullptr;
-            retryAt[i] = 1;
-            if (kind == PRED_BUILTIN) {
-                builtinAt[i] = BUILTIN_TABLE.find(l.atom.predicate);
-                if (!builtinAt[i]) internalError("builtin evaluation");
-                retryAt[i] = builtinAt[i]->getId() == BI_INT && !l.negated;
+            MATCH_STEP& st = steps[i];
+            st.literal = &l;
+            st.written = body.writtenAt(i);
+            st.kind = l.atom.kind();
+            st.aggregate = l.atom.aggregate != nullptr;
+            st.cursor = !l.negated && st.kind != PRED_AGGREGATE && st.kind != PRED_BUILTIN;
+            st.recursive = st.kind != PRED_EDB && st.kind != PRED_BUILTIN && !complete_[l.atom.predicate];
+            st.retry = true;
+            if (st.kind == PRED_BUILTIN) {
+                const BUILTIN_TYPE* b = BUILTIN_TABLE.find(l.atom.predicate);
+                if (!b) internalError("builtin evaluation");
+                st.call.prepare(l, *b, substitution_.size());
+                st.retry = b->getId() == BI_INT && !l.negated;
             }
-            indexArg[i] = (needsCursor(l) && kind != PRED_BUILTIN) ? chooseIndexArgument(l, i, body, recursiveAt[i]) : -1;
+            st.indexArgument = st.cursor ? chooseIndexArgument(l, i, body, st.recursive) : -1;
+        }
+        // The run of functional builtins right after a cursor filters its
+        // candidates; runEnd is the last position of the run after i.
+        int runEnd = -1;
+        for (int i = n - 1; i >= 0; --i) {
+            MATCH_STEP& st = steps[i];
+            st.filterEnd = st.cursor && runEnd != -1 ? runEnd : i;
+            bool functional = st.kind == PRED_BUILTIN && !st.retry;
+            runEnd = functional ? (runEnd == -1 ? i : runEnd) : -1;
         }
     };
     auto enter = [&](int i) {
         trailAt[i] = trail_.size();
-        const LITERAL& l = body.literalAt(i);
-        if (l.atom.aggregate) aggregateWork[body.writtenAt(i)].reset(*l.atom.aggregate);
-        if (!needsCursor(l)) return;
-        if (l.atom.kind() == PRED_BUILTIN) {
-            cursors[i].builtin = LiteralMatchState{};
+        const MATCH_STEP& st = steps[i];
+        if (st.aggregate) aggregateWork[st.written].reset(*st.literal->atom.aggregate);
+        if (st.kind == PRED_BUILTIN) {
+            if (!st.literal->negated) cursors[i].builtin = LiteralMatchState{};
             return;
         }
-        startCursor(cursors[i], l, body.sourceAt(i), body.recursive[body.writtenAt(i)] != 0, indexArg[i]);
+        if (st.cursor) startCursor(cursors[i], *st.literal, body.sourceAt(i), body.recursive[st.written] != 0,
+                                   st.indexArgument);
     };
     // A literal that cannot give another value is no useful backjump target.
     auto cannotRetry = [&](int i) {
-        if (!retryAt[i]) return true;
-        const LITERAL& l = body.literalAt(i);
-        return l.atom.aggregate && aggregateWork[body.writtenAt(i)].values.empty();
+        const MATCH_STEP& st = steps[i];
+        if (!st.retry) return true;
+        return st.aggregate && aggregateWork[st.written].values.empty();
     };
 
     // Where a failure jumps back to, skipping literals that cannot give
@@ -378,13 +445,58 @@ void INSTANTIATOR::matchBody(ORDERED_BODY& body, int statementKind, bool exitRul
         forward = true;
         enter(0);
     };
+    // After a failure: back to the target, or on to the next variant when
+    // there is none.
+    auto jumpTo = [&](int target) {
+        forward = false;
+        if (target == -1)
+            endVariant();
+        else
+            backtrackTo(target);
+    };
+    // The candidates of the cursor at pos, each tested at once by the
+    // functional builtins that follow it (steps pos+1 .. filterEnd) with
+    // the bookkeeping the main loop would do for them. Returns true with
+    // pos at the last of them when a candidate passes them all; false when
+    // the cursor is exhausted, or with `jumped` set when a builtin's
+    // failure jumps back beyond the literal (done already).
+    auto matchFiltered = [&](bool& jumped) {
+        const int at = pos;
+        const MATCH_STEP& st = steps[at];
+        const int last = st.filterEnd;
+        Cursor& cursor = cursors[at];
+        uint32_t& matched = matchedSlots[st.written];
+        while (matchPositive(*st.literal, cursor, matched)) {
+            if (last == at) return true;
+            bj.clearBoundConflicts(at);
+            int p = at + 1;
+            for (; p <= last; ++p) {
+                trailAt[p] = trail_.size();
+                if (!steps[p].call.evaluate(substitution_, trail_, cursors[p].builtin)) break;
+                bj.clearBoundConflicts(p);
+            }
+            if (p > last) {
+                pos = last;
+                return true;
+            }
+            bj.markConflict(p);
+            int target = failureJump(bj.failureTarget[p]);
+            forward = false;
+            if (target != at) {
+                jumpTo(target);
+                jumped = true;
+                return false;
+            }
+            unbindTo(trailAt[at]);
+        }
+        return false;
+    };
 
     while (!stop) {
-        const LITERAL& l = body.literalAt(pos);
-        int32_t kind = l.atom.kind();
+        const MATCH_STEP& st = steps[pos];
         bool ok;
-        if (kind == PRED_AGGREGATE) {
-            if (!matchAggregate(l, aggregateWork[body.writtenAt(pos)], component)) {
+        if (st.kind == PRED_AGGREGATE) {
+            if (!matchAggregate(*st.literal, aggregateWork[st.written], component)) {
                 // Nothing between the binders of its global variables and
                 // the aggregate can change its elements.
                 bj.markConflict(pos);
@@ -398,34 +510,14 @@ void INSTANTIATOR::matchBody(ORDERED_BODY& body, int statementKind, bool exitRul
                 continue;
             }
             ok = true;
-        } else if (kind == PRED_BUILTIN) {
-            if (!forward && cannotRetry(pos)) {
-                ok = false;
-            } else {
-                size_t mark = trail_.size();
-                // The builtin binds at most its output: remember which
-                // variable arguments were unbound, for backtracking.
-                uint32_t unbound[8];
-                size_t unboundCount = 0;
-                for (const TERM& t : l.atom.args)
-                    if (t.isVariable() && substitution_[t.variableNumber()].isNull() && unboundCount < 8)
-                        unbound[unboundCount++] = t.variableNumber();
-                const BUILTIN_TYPE* b = builtinAt[pos];
-                bool r = b->isFunctional() ? b->evaluate(l.atom, substitution_, nullptr)
-                                           : b->evaluate(l.atom, substitution_, &cursors[pos].builtin);
-                ok = l.negated ? !r : r;
-                for (size_t k = 0; k < unboundCount; ++k)
-                    if (!substitution_[unbound[k]].isNull()) {
-                        bool seen = false;
-                        for (size_t m = mark; m < trail_.size(); ++m) seen |= trail_[m] == unbound[k];
-                        if (!seen) trail_.push_back(unbound[k]);
-                    }
-                if (!ok) unbindTo(mark);
-            }
-        } else if (l.negated) {
-            ok = forward && !isCertainlyTrue(l, matchedSlots[body.writtenAt(pos)]);
+        } else if (st.kind == PRED_BUILTIN) {
+            ok = (forward || !cannotRetry(pos)) && st.call.evaluate(substitution_, trail_, cursors[pos].builtin);
+        } else if (st.literal->negated) {
+            ok = forward && !isCertainlyTrue(*st.literal, matchedSlots[st.written]);
         } else {
-            ok = matchPositive(l, cursors[pos], matchedSlots[body.writtenAt(pos)]);
+            bool jumped = false;
+            ok = matchFiltered(jumped);
+            if (jumped) continue;
         }
 
         if (ok) {
@@ -461,13 +553,7 @@ void INSTANTIATOR::matchBody(ORDERED_BODY& body, int statementKind, bool exitRul
             continue;
         }
         bj.markConflict(pos);
-        int target = failureJump(forward ? bj.failureTarget[pos] : bj.conflictTarget(pos));
-        forward = false;
-        if (target == -1) {
-            endVariant();
-            continue;
-        }
-        backtrackTo(target);
+        jumpTo(failureJump(forward ? bj.failureTarget[pos] : bj.conflictTarget(pos)));
     }
     unbindTo(trailBase);
     matchedSlots_ = outerSlots;
