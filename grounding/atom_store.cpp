@@ -81,6 +81,7 @@ void PredicateStore::growTable() { rehash(table_.empty() ? 4 : table_.size() * 2
 void PredicateStore::reserve(size_t atoms) {
     args_.reserve(args_.size() + atoms * arity_);
     state_.reserve(state_.size() + atoms);
+    if (arity_ == 0) return;
     size_t size = std::max<size_t>(table_.size(), 16);
     while ((count_ + atoms + 1) * 4 > size * 3) size *= 2;
     if (size > table_.size()) rehash(size);
@@ -100,6 +101,7 @@ void PredicateStore::rehash(size_t size) {
 }
 
 uint32_t PredicateStore::find(const TERM* tuple) const {
+    if (arity_ == 0) return count_ == 0 ? NO_SLOT : 0;
     if (table_.empty()) return NO_SLOT;
     uint32_t h = static_cast<uint32_t>(hashTuple(tuple));
     size_t mask = table_.size() - 1;
@@ -113,6 +115,13 @@ uint32_t PredicateStore::find(const TERM* tuple) const {
 }
 
 uint32_t PredicateStore::findOrAdd(const TERM* tuple) {
+    if (arity_ == 0) {
+        if (count_ == 0) {
+            count_ = 1;
+            state_.push_back(0);
+        }
+        return 0;
+    }
     if ((static_cast<size_t>(count_) + 1) * 4 > table_.size() * 3) growTable();
     uint32_t h = static_cast<uint32_t>(hashTuple(tuple));
     size_t mask = table_.size() - 1;
@@ -133,7 +142,7 @@ uint32_t PredicateStore::findOrAdd(const TERM* tuple) {
 void PredicateStore::releaseLookups(bool keepOutputNumbers) {
     std::vector<uint64_t>().swap(table_);
     index_ = INDEX_TYPE(arity_, false);
-    if (!keepOutputNumbers) std::vector<int32_t>().swap(outputNumbers_);
+    if (!keepOutputNumbers) outputNumbers_.release();
 }
 
 void PredicateStore::commitToI(uint32_t s, TRUTH t) {
@@ -155,20 +164,29 @@ void PredicateStore::nfBecomesDelta() {
 
 void PredicateStore::clearDelta() {
     for (uint32_t s : delta_) setDelta(s, TRUTH_ABSENT);
-    delta_.clear();
+    // A small Delta gives its memory back: a store that gets a few atoms
+    // once (a propositional predicate) would keep it for the whole run.
+    if (delta_.capacity() <= 16)
+        std::vector<uint32_t>().swap(delta_);
+    else
+        delta_.clear();
     index_.clearDelta();
 }
 
 ARGUMENT_STATUS INDEX_TYPE::status(uint32_t argument) const {
-    bool inI = argument < iPart_.size() && iPart_[argument];
+    if (!parts_) return NOT_BUILT;
+    const auto& iPart = parts_->iPart;
+    const auto& deltaPart = parts_->deltaPart;
+    bool inI = argument < iPart.size() && iPart[argument];
     if (!inI) return NOT_BUILT;
     if (inputPredicate_) return BUILT_ON_EDB;
-    return argument < deltaPart_.size() && deltaPart_[argument] ? BUILT_ON_I_AND_DELTA : BUILT_ON_I;
+    return argument < deltaPart.size() && deltaPart[argument] ? BUILT_ON_I_AND_DELTA : BUILT_ON_I;
 }
 
 const ArgumentMultimap& INDEX_TYPE::find(const PredicateStore& store, uint32_t argument, INDEX_PART part) {
     bool delta = part == PART_DELTA_TRUE || part == PART_DELTA_UNDEFINED;
-    auto& parts = delta ? deltaPart_ : iPart_;
+    if (!parts_) parts_ = std::make_unique<Parts>();
+    auto& parts = delta ? parts_->deltaPart : parts_->iPart;
     if (parts.size() < arity_) parts.resize(arity_);
     auto& map = parts[argument];
     if (!map) {
@@ -188,9 +206,11 @@ const ArgumentMultimap& INDEX_TYPE::find(const PredicateStore& store, uint32_t a
 }
 
 void INDEX_TYPE::insert(const PredicateStore& store, uint32_t slot) {
+    if (!parts_) return;
     const TERM* a = store.args(slot);
-    for (uint32_t p = 0; p < iPart_.size(); ++p)
-        if (iPart_[p]) iPart_[p]->insert(a[p], slot);
+    const auto& iPart = parts_->iPart;
+    for (uint32_t p = 0; p < iPart.size(); ++p)
+        if (iPart[p]) iPart[p]->insert(a[p], slot);
 }
 
 void PredicateStore::setOutputNumber(uint32_t s, int32_t n) {

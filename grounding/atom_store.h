@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/term.h"
+#include "grounding/inline_vector.h"
 
 namespace zeb {
 
@@ -95,17 +96,26 @@ public:
     // Enters a slot newly committed to I into every built I multimap.
     void insert(const PredicateStore& store, uint32_t slot);
     // Empties the Delta multimaps (statuses 3 become 2).
-    void clearDelta() { deltaPart_.clear(); }
+    void clearDelta() {
+        if (parts_) parts_->deltaPart.clear();
+    }
 
 private:
+    // Allocated with the first multimap: most predicates of a program with
+    // a predicate per input line never get one.
+    struct Parts {
+        std::vector<std::unique_ptr<ArgumentMultimap>> iPart;
+        std::vector<std::unique_ptr<ArgumentMultimap>> deltaPart;
+    };
     uint32_t arity_;
     bool inputPredicate_;
     bool deltaUsed_ = false;
-    std::vector<std::unique_ptr<ArgumentMultimap>> iPart_;
-    std::vector<std::unique_ptr<ArgumentMultimap>> deltaPart_;
+    std::unique_ptr<Parts> parts_;
 };
 
-// The atoms of one predicate.
+// The atoms of one predicate. A propositional predicate has at most one atom
+// (slot 0): it needs no hash table, and its per-slot data lives inside the
+// object.
 class PredicateStore {
 public:
     PredicateStore(uint32_t arity, bool inputPredicate) : arity_(arity), index_(arity, inputPredicate) {}
@@ -171,14 +181,14 @@ private:
     uint32_t arity_;
     uint32_t count_ = 0;
     std::vector<TERM> args_;
-    std::vector<uint8_t> state_;  // bits 0-1 I, 2-3 Delta, 4-5 NF, 6 interned
+    InlineVector<uint8_t, 8> state_;  // bits 0-1 I, 2-3 Delta, 4-5 NF, 6 interned
     // Open addressing: (hash << 32) | (slot + 1); 0 is empty. The hash in
     // the entry spares a visit to the slot for most mismatches; growing the
     // table hashes the tuples again.
     std::vector<uint64_t> table_;
     std::vector<uint32_t> delta_, nf_;
     INDEX_TYPE index_;
-    std::vector<int32_t> outputNumbers_;
+    InlineVector<int32_t, 2> outputNumbers_;
 };
 
 // One store per predicate index, created on demand.

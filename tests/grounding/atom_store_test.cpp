@@ -91,5 +91,56 @@ TEST(AtomStore, IndicesFollowCommitsAndDelta) {
     EXPECT_EQ(chain(first, TERM::ofInteger(3)), std::vector<uint32_t>{s3});
 }
 
+// A propositional predicate keeps its one atom in slot 0, without a table;
+// its truth, Delta and output number work as for any other store.
+TEST(AtomStore, PropositionalStoreHoldsOneAtom) {
+    PredicateStore store(0, false);
+    EXPECT_EQ(store.find(nullptr), NO_SLOT);
+    EXPECT_EQ(store.outputNumber(0), -1);
+    EXPECT_EQ(store.findOrAdd(nullptr), 0u);
+    EXPECT_EQ(store.findOrAdd(nullptr), 0u);
+    EXPECT_EQ(store.find(nullptr), 0u);
+    EXPECT_EQ(store.size(), 1u);
+    store.nfSlots().push_back(0);
+    store.setNF(0, TRUTH_UNDEFINED);
+    store.nfBecomesDelta();
+    EXPECT_EQ(store.inDelta(0), TRUTH_UNDEFINED);
+    store.commitToI(0, TRUTH_UNDEFINED);
+    store.clearDelta();
+    EXPECT_TRUE(store.deltaSlots().empty());
+    store.commitToI(0, TRUTH_TRUE);
+    EXPECT_EQ(store.inI(0), TRUTH_TRUE);
+    store.setOutputNumber(0, 17);
+    store.markInterned(0);
+    EXPECT_EQ(store.outputNumber(0), 17);
+    EXPECT_TRUE(store.interned(0));
+    EXPECT_EQ(store.inI(0), TRUTH_TRUE) << "the interned mark leaves the truth alone";
+    store.releaseLookups(true);
+    EXPECT_EQ(store.outputNumber(0), 17);
+    store.releaseLookups();
+    EXPECT_EQ(store.outputNumber(0), -1);
+}
+
+// The inline buffer hands over to the heap without losing elements, and
+// release() goes back to the inline buffer.
+TEST(AtomStore, InlineVectorSpillsAndReleases) {
+    InlineVector<int32_t, 2> v;
+    v.push_back(1);
+    v.push_back(2);
+    EXPECT_EQ(v.capacity(), 2u);
+    v.push_back(3);
+    v.resize(6, -1);
+    v.resize(4, 9);  // never shrinks
+    EXPECT_EQ(std::vector<int32_t>(v.begin(), v.end()), (std::vector<int32_t>{1, 2, 3, -1, -1, -1}));
+    for (int32_t k = 0; k < 1000; ++k) v.push_back(k);
+    EXPECT_EQ(v.size(), 1006u);
+    EXPECT_EQ(v[1005], 999);
+    v.release();
+    EXPECT_TRUE(v.empty());
+    EXPECT_EQ(v.capacity(), 2u);
+    v.push_back(5);
+    EXPECT_EQ(v[0], 5);
+}
+
 }  // namespace
 }  // namespace zeb
