@@ -19,8 +19,25 @@ void COMPONENT_PLAN::setComponentOf(uint32_t predicate, uint32_t component) {
     nodeComponent_[predicate] = component;
 }
 
+void COMPONENT_PLAN::reserve(size_t components, size_t nodes, size_t rules, size_t predicates) {
+    nodes_.reserve(nodes);
+    nodeStart_.reserve(components + 1);
+    rules_.reserve(rules);
+    ruleStart_.reserve(components + 1);
+    exitRules_.reserve(components);
+    nodeComponent_.reserve(predicates);
+}
+
 COMPONENT_PLAN planOf(const DEPGRAPH& graph) {
     COMPONENT_PLAN plan;
+    // Exact room at once: a program with a component per input line would
+    // otherwise keep up to half of every list unused while it is grounded.
+    size_t nodeCount = 0, ruleCount = 0;
+    for (size_t c = 0; c < graph.components.size(); ++c) {
+        nodeCount += graph.components[c].size();
+        if (c < graph.componentRules.size()) ruleCount += graph.componentRules[c].rules.size();
+    }
+    plan.reserve(graph.components.size(), nodeCount, ruleCount, graph.nodes.size());
     std::vector<uint32_t> nodes;
     std::vector<const RULE*> rules;
     for (size_t c = 0; c < graph.components.size(); ++c) {

@@ -43,7 +43,8 @@ public:
         return predicate < nodeComponent_.size() ? nodeComponent_[predicate] : NO_COMPONENT_NUMBER;
     }
 
-    // Building, component by component.
+    // Building, component by component, after room was made for all.
+    void reserve(size_t components, size_t nodes, size_t rules, size_t predicates);
     void addComponent(std::span<const uint32_t> predicates, std::span<const RULE* const> rules, size_t exitRules);
     void setComponentOf(uint32_t predicate, uint32_t component);
 

@@ -7,10 +7,14 @@
 namespace zeb {
 
 double PREDICATE_STATISTICS::value(uint32_t predicate, uint32_t position, bool recursive) {
-    if (predicate >= cache_.size()) cache_.resize(predicate + 1);
-    Entry& e = cache_[predicate];
     uint32_t arity = PREDICATE_TABLE.arity(predicate);
     if (position >= arity) return 0.0;
+    if (predicate >= entryOf_.size()) entryOf_.resize(predicate + 1, 0);
+    if (entryOf_[predicate] == 0) {
+        entries_.emplace_back();
+        entryOf_[predicate] = static_cast<uint32_t>(entries_.size());
+    }
+    Entry& e = entries_[entryOf_[predicate] - 1];
     if (e.values.size() != arity || e.recursive != recursive) {
         e.values.assign(arity, -1.0);
         e.recursive = recursive;
@@ -30,7 +34,7 @@ double PREDICATE_STATISTICS::value(uint32_t predicate, uint32_t position, bool r
 }
 
 void PREDICATE_STATISTICS::invalidate(uint32_t predicate) {
-    if (predicate < cache_.size()) cache_[predicate].values.clear();
+    if (predicate < entryOf_.size() && entryOf_[predicate] != 0) entries_[entryOf_[predicate] - 1].values.clear();
 }
 
 }  // namespace zeb

@@ -24,7 +24,10 @@ public:
     // `recursive` is set.
     double value(uint32_t predicate, uint32_t position, bool recursive);
     void invalidate(uint32_t predicate);
-    void resetAll() { cache_.clear(); }
+    void resetAll() {
+        entryOf_.clear();
+        entries_.clear();
+    }
 
 private:
     struct Entry {
@@ -32,7 +35,10 @@ private:
         bool recursive = false;
     };
     ATOM_STORE& store_;
-    std::vector<Entry> cache_;
+    // Per predicate index: its entry's position + 1, 0 without one. Only
+    // predicates with arguments that a body looks up get an entry.
+    std::vector<uint32_t> entryOf_;
+    std::vector<Entry> entries_;
 };
 
 // The argument on which the candidates of literal `l` at evaluation

@@ -160,7 +160,11 @@ static void reserveForEncoding() {
     const size_t k = observations.size();
     const bool minimal = DIAGNOSIS_MODE == 1;
     programRules.reserve(programRules.size() + 2 * n + k + (minimal ? programRules.size() + 3 * n + k + 8 : 0));
-    programConstraints.reserve(programConstraints.size() + n + k + 1);
+    // Abductive diagnosis adds a constraint per observation, Reiter's one
+    // per negated observation and one per hypothesis; the minimality check
+    // adds one more.
+    const size_t constraints = FRONTEND_MODE == 3 ? k : n + k;
+    programConstraints.reserve(programConstraints.size() + constraints + (minimal ? 1 : 0));
     if (DIAGNOSIS_MODE == 3) programWeakConstraints.reserve(programWeakConstraints.size() + n);
 }
 
