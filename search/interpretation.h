@@ -83,11 +83,14 @@ struct UndoLog {
     // Records the current value at `address` for level n, opening a marker for
     // every level between the last one and n.
     void record(int n, T* address) {
+        if (level < n) openLevels(n);
+        entries.push_back({address, *address});
+    }
+    void openLevels(int n) {
         while (level < n) {
             ++level;
             entries.push_back({nullptr, static_cast<T>(level)});
         }
-        entries.push_back({address, *address});
     }
     // Takes back everything recorded above level l.
     void unwindTo(int l) {

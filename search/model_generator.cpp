@@ -147,10 +147,10 @@ bool MODEL_GENERATOR::initDataStructures(INTERPRETATION& I) {
     for (uint32_t a = 0; a < known; ++a)
         aggregateAtom[a] = GROUND_ATOM_TABLE.atomOf(a).kind() == PRED_AGGREGATE ? 1 : 0;
 
-    if (!indexRules(I)) return false;
-    if (!indexConstraints(I)) return false;
-    indexWeakConstraints(I);
-    return true;
+    bool consistent = indexRules(I) && indexConstraints(I);
+    if (consistent) indexWeakConstraints(I);
+    buildOccurrenceTable();
+    return consistent;
 }
 
 // Appends a rule to an occurrence list, or puts it into the front group when
@@ -296,34 +296,50 @@ bool MODEL_GENERATOR::indexConstraints(INTERPRETATION& I) {
     if (!indexBodies(*constraints, positiveConstraintOccurrences, negativeConstraintOccurrences, I, *this, true,
                      nullptr))
         return false;
-    constraintLiterals.build(*constraints, positiveConstraintOccurrences, negativeConstraintOccurrences);
     return true;
 }
 
-void MODEL_GENERATOR::ConstraintLiterals::build(const std::vector<GROUND_CONSTRAINT>& cs,
-                                                const std::vector<std::vector<uint32_t>>& positive,
-                                                const std::vector<std::vector<uint32_t>>& negative) {
-    size_t atoms = positive.size();
-    start.assign(2 * atoms + 1, 0);
-    entries.clear();
-    packed = atoms < RECORD / 2 && cs.size() < RECORD;
-    if (!packed) return;
-    for (uint32_t a = 0; a < atoms; ++a)
-        for (bool negated : {false, true}) {
-            for (uint32_t ci : (negated ? negative : positive)[a]) {
-                const GROUND_CONJUNCTION& body = cs[ci].body;
-                if (isBinary(cs[ci])) {
-                    // The literal that is not (a, negated): the two differ in
-                    // their atoms.
-                    size_t other = body.literals[0].id == a ? 1 : 0;
-                    bool otherNegated = other >= body.negativeStart;
-                    entries.push_back(body.literals[other].id << 1 | (otherNegated ? 1u : 0u));
-                } else {
-                    entries.push_back(RECORD | ci);
-                }
+void MODEL_GENERATOR::buildOccurrenceTable() {
+    const std::vector<GROUND_CONSTRAINT>& cs = *constraints;
+    constraintsPacked = atomCount < CONSTRAINT_RECORD / 2 && cs.size() < CONSTRAINT_RECORD;
+    size_t total = 0;
+    for (uint32_t a = 0; a < atomCount; ++a)
+        total += headOccurrences[a].rules.size() + positiveBodyOccurrences[a].rules.size() +
+                 negativeBodyOccurrences[a].rules.size() + positiveConstraintOccurrences[a].size() +
+                 negativeConstraintOccurrences[a].size() + positiveWeakOccurrences[a].size() +
+                 negativeWeakOccurrences[a].size();
+    if (total > UINT32_MAX) internalError("occurrence table");
+    auto addConstraints = [&](uint32_t a, bool negated) {
+        occurrences.open();
+        if (!constraintsPacked) return;
+        for (uint32_t ci : (negated ? negativeConstraintOccurrences : positiveConstraintOccurrences)[a]) {
+            const GROUND_CONJUNCTION& body = cs[ci].body;
+            if (isBinary(cs[ci])) {
+                // The literal that is not (a, negated): the two differ in
+                // their atoms.
+                size_t other = body.literals[0].id == a ? 1 : 0;
+                bool otherNegated = other >= body.negativeStart;
+                occurrences.add(body.literals[other].id << 1 | (otherNegated ? 1u : 0u));
+            } else {
+                occurrences.add(CONSTRAINT_RECORD | ci);
             }
-            start[2 * a + negated + 1] = static_cast<uint32_t>(entries.size());
         }
+    };
+    auto addAll = [&](const std::vector<uint32_t>& list) {
+        occurrences.open();
+        for (uint32_t i : list) occurrences.add(i);
+    };
+    occurrences.reset(atomCount);
+    for (uint32_t a = 0; a < atomCount; ++a) {
+        addAll(headOccurrences[a].rules);
+        addAll(positiveBodyOccurrences[a].rules);
+        addAll(negativeBodyOccurrences[a].rules);
+        addConstraints(a, false);
+        addConstraints(a, true);
+        addAll(positiveWeakOccurrences[a]);
+        addAll(negativeWeakOccurrences[a]);
+    }
+    occurrences.close();
 }
 
 void MODEL_GENERATOR::indexWeakConstraints(INTERPRETATION& I) {
@@ -387,16 +403,14 @@ void MODEL_GENERATOR::scorePositive(uint32_t a) {
         const GROUND_RULE& r = (*rules)[ri];
         if (r.state == 0 && r.openHead + r.openPositive + r.openNegative - r.mustPositive == 2) ++positiveScore[a];
     }
-    if (lazyConstraints && constraintLiterals.packed) {
+    if (lazyConstraints && constraintsPacked) {
         // A constraint of two literals has both open exactly when both
         // atoms are undefined.
         const std::vector<uint8_t>& v = current->values;
-        const uint32_t* end = constraintLiterals.end(a, false);
-        for (const uint32_t* e = constraintLiterals.begin(a, false); e != end; ++e) {
-            if (*e & ConstraintLiterals::RECORD) {
-                if (openLiteralsOfUnsatisfied((*constraints)[*e & ~ConstraintLiterals::RECORD]) == 2)
-                    ++positiveScore[a];
-            } else if (v[a] == UNDEFINED && v[*e >> 1] == UNDEFINED) {
+        for (uint32_t e : occurrences.of(a, OccurrenceTable::POSITIVE_CONSTRAINT)) {
+            if (e & CONSTRAINT_RECORD) {
+                if (openLiteralsOfUnsatisfied((*constraints)[e & ~CONSTRAINT_RECORD]) == 2) ++positiveScore[a];
+            } else if (v[a] == UNDEFINED && v[e >> 1] == UNDEFINED) {
                 ++positiveScore[a];
             }
         }
@@ -424,7 +438,7 @@ void MODEL_GENERATOR::clearOccurrenceLists() {
     }
     supportCount.clear();
     supportCount.shrink_to_fit();
-    constraintLiterals = ConstraintLiterals{};
+    occurrences.clear();
 }
 
 void MODEL_GENERATOR::resetAfterRun() {

@@ -16,6 +16,7 @@
 #include "search/aggregate_state.h"
 #include "search/fifo.h"
 #include "search/interpretation.h"
+#include "search/occurrence_table.h"
 
 namespace zeb {
 
@@ -265,26 +266,18 @@ public:
         return c.body.size() == 2 && c.body.literals[0].id != c.body.literals[1].id;
     }
     bool propagateBinaryConstraint(const GROUND_CONSTRAINT& c);
-    // The integrity constraints of each literal, flat and in the order of the
-    // occurrence lists, read by the lazy propagation: a constraint of two
-    // literals over two atoms is kept as the other literal, so that a visit
-    // reads one value and no constraint record; any other constraint as its
-    // position. Literal (atom, sign) owns the entries from
-    // constraintLiteralStart[2 * atom + negated] to the next start.
-    struct ConstraintLiterals {
-        static constexpr uint32_t RECORD = 0x80000000u;  // entry is RECORD | position
-        std::vector<uint32_t> start;
-        std::vector<uint32_t> entries;  // other literal as atom << 1 | negated
-        bool packed = false;            // false: atoms or constraints too many to pack
-        void build(const std::vector<GROUND_CONSTRAINT>& cs, const std::vector<std::vector<uint32_t>>& positive,
-                   const std::vector<std::vector<uint32_t>>& negative);
-        const uint32_t* begin(uint32_t atom, bool negated) const { return entries.data() + start[2 * atom + negated]; }
-        const uint32_t* end(uint32_t atom, bool negated) const {
-            return entries.data() + start[2 * atom + negated + 1];
-        }
-    };
-    static_assert(sizeof(uint32_t) == 4, "entries pack a literal into one word");
-    ConstraintLiterals constraintLiterals;
+    // Every occurrence list in one flat table, read by the propagation's
+    // event handlers; built from the lists above, in their order. The
+    // integrity constraints of a literal are kept for the lazy propagation:
+    // a constraint of two literals over two atoms as the other literal
+    // (atom << 1 | negated), so that a visit reads one value and no
+    // constraint record; any other constraint as CONSTRAINT_RECORD | its
+    // position. When atoms or constraints are too many to pack, the
+    // constraint parts stay empty and the lists above are read instead.
+    static constexpr uint32_t CONSTRAINT_RECORD = 0x80000000u;
+    OccurrenceTable occurrences;
+    bool constraintsPacked = false;
+    void buildOccurrenceTable();
     // The lazy propagation of the integrity constraints in which literal
     // (atom, negated) became true; false on a contradiction.
     bool closeConstraintLiterals(uint32_t atom, bool negated);
@@ -310,20 +303,27 @@ private:
     bool reactToSupportCount(uint32_t a, uint32_t count);
     bool dropSupportedHead(GROUND_RULE& r);
     void raiseCostB(const GROUND_WEAK_CONSTRAINT& w);
-    // The constraints and weak constraints that a literal becoming true
-    // satisfies.
-    void satisfyStatements(const std::vector<uint32_t>& constraintIds, const std::vector<uint32_t>& weakIds);
-    // The constraints and weak constraints that lose an open literal of the
-    // given sign; false on a contradiction.
+    // Literal (atom, negated) became false: the constraints and weak
+    // constraints that hold it are satisfied.
+    void satisfyStatements(uint32_t atom, const OccurrenceTable::AtomParts& parts, bool negated);
     // An atom that is an aggregate or an aggregate's element was decided
     // (false, or must be true); false on a contradiction.
     bool aggregateEvent(uint32_t a, bool mustBeTrue);
-    // A literal became false in the given rule bodies, satisfying the given
-    // constraints and weak constraints; false on a contradiction.
-    bool falsifyBodies(const std::vector<uint32_t>& ruleIds, const std::vector<uint32_t>& constraintIds,
-                       const std::vector<uint32_t>& weakIds);
-    bool closeStatementLiterals(uint32_t atom, const std::vector<uint32_t>& constraintIds,
-                                const std::vector<uint32_t>& weakIds, bool positive);
+    // Literal (atom, negated) became false: the rule bodies that hold it are
+    // false and the statements that hold it satisfied; false on a
+    // contradiction.
+    bool falsifyBodies(uint32_t atom, const OccurrenceTable::AtomParts& parts, bool negated);
+    // Literal (atom, negated) became true: the constraints and weak
+    // constraints that hold it lose an open literal; false on a
+    // contradiction.
+    bool closeStatementLiterals(uint32_t atom, bool negated);
+    // The parts of the two above that visit statements: integrity
+    // constraints from the occurrence lists (counted, or lazily kept without
+    // a packed table) and weak constraints.
+    void satisfyCountedConstraints(uint32_t atom, bool negated);
+    void satisfyWeakConstraints(Slice weakIds);
+    bool closeCountedConstraints(uint32_t atom, bool negated);
+    bool closeWeakConstraints(Slice weakIds, bool negated);
     void setField(uint32_t& field, uint32_t value) {
         ruleUndo.record(level, &field);
         field = value;

@@ -180,18 +180,18 @@ void MODEL_GENERATOR::raiseCostB(const GROUND_WEAK_CONSTRAINT& w) {
     if (counters.costB.levels() > 0) counters.costB.add(static_cast<uint32_t>(w.level.integer), w.weight.integer);
 }
 
-void MODEL_GENERATOR::satisfyStatements(const std::vector<uint32_t>& constraintIds,
-                                        const std::vector<uint32_t>& weakIds) {
-    if (!lazyConstraints) {
-        std::vector<GROUND_CONSTRAINT>& cs = *constraints;
-        for (uint32_t ci : constraintIds) {
-            GROUND_CONSTRAINT& c = cs[ci];
-            if (c.satisfied) continue;
-            setField(c.satisfied, 1);
-            ++counters.c[6];
-            ++counters.c[7];
-        }
+void MODEL_GENERATOR::satisfyCountedConstraints(uint32_t atom, bool negated) {
+    std::vector<GROUND_CONSTRAINT>& cs = *constraints;
+    for (uint32_t ci : (negated ? negativeConstraintOccurrences : positiveConstraintOccurrences)[atom]) {
+        GROUND_CONSTRAINT& c = cs[ci];
+        if (c.satisfied) continue;
+        setField(c.satisfied, 1);
+        ++counters.c[6];
+        ++counters.c[7];
     }
+}
+
+void MODEL_GENERATOR::satisfyWeakConstraints(Slice weakIds) {
     for (uint32_t wi : weakIds) {
         GROUND_WEAK_CONSTRAINT& w = (*weakConstraints)[wi];
         if (w.satisfied) continue;
@@ -200,17 +200,26 @@ void MODEL_GENERATOR::satisfyStatements(const std::vector<uint32_t>& constraintI
     }
 }
 
+// Most atoms occur in no weak constraint, and under lazy constraints a
+// satisfied integrity constraint is not visited: the common case is two
+// empty slices, tested inline.
+inline void MODEL_GENERATOR::satisfyStatements(uint32_t atom, const OccurrenceTable::AtomParts& parts, bool negated) {
+    if (!lazyConstraints) satisfyCountedConstraints(atom, negated);
+    Slice weak = parts[negated ? OccurrenceTable::NEGATIVE_WEAK : OccurrenceTable::POSITIVE_WEAK];
+    if (!weak.empty()) satisfyWeakConstraints(weak);
+}
+
 bool MODEL_GENERATOR::closeConstraintLiterals(uint32_t atom, bool negated) {
     std::vector<GROUND_CONSTRAINT>& cs = *constraints;
     const std::vector<uint8_t>& v = current->values;
-    const uint32_t* end = constraintLiterals.end(atom, negated);
-    for (const uint32_t* e = constraintLiterals.begin(atom, negated); e != end; ++e) {
-        if (!(*e & ConstraintLiterals::RECORD)) {
-            // A constraint of two literals whose other literal is *e: unless
+    for (uint32_t e : occurrences.of(atom, negated ? OccurrenceTable::NEGATIVE_CONSTRAINT
+                                                    : OccurrenceTable::POSITIVE_CONSTRAINT)) {
+        if (!(e & CONSTRAINT_RECORD)) {
+            // A constraint of two literals whose other literal is e: unless
             // that one is false it must become false; when it is true as
             // well, the constraint is violated.
-            uint32_t other = *e >> 1;
-            bool otherNegated = *e & 1;
+            uint32_t other = e >> 1;
+            bool otherNegated = e & 1;
             uint8_t value = v[other];
             if (otherNegated ? isTrueForPropagation(value) : value == FALSE) continue;
             if (value != UNDEFINED) return false;
@@ -221,7 +230,7 @@ bool MODEL_GENERATOR::closeConstraintLiterals(uint32_t atom, bool negated) {
                 assignFalse(other);
             continue;
         }
-        GROUND_CONSTRAINT& c = cs[*e & ~ConstraintLiterals::RECORD];
+        GROUND_CONSTRAINT& c = cs[e & ~CONSTRAINT_RECORD];
         uint32_t& open = negated ? c.openNegative : c.openPositive;
         setField(open, open - 1);
         if (c.openPositive + c.openNegative <= 1 && !isConstraintSatisfied(c) && !propagateConstraint(c))
@@ -230,12 +239,11 @@ bool MODEL_GENERATOR::closeConstraintLiterals(uint32_t atom, bool negated) {
     return true;
 }
 
-bool MODEL_GENERATOR::closeStatementLiterals(uint32_t atom, const std::vector<uint32_t>& constraintIds,
-                                             const std::vector<uint32_t>& weakIds, bool positive) {
+bool MODEL_GENERATOR::closeCountedConstraints(uint32_t atom, bool negated) {
     std::vector<GROUND_CONSTRAINT>& cs = *constraints;
-    if (lazyConstraints && constraintLiterals.packed) {
-        if (!closeConstraintLiterals(atom, !positive)) return false;
-    } else if (lazyConstraints) {
+    const std::vector<uint32_t>& constraintIds =
+        (negated ? negativeConstraintOccurrences : positiveConstraintOccurrences)[atom];
+    if (lazyConstraints) {
         // The counts are the literals not yet true; whether a false literal
         // satisfies the constraint is asked only when one is left.
         for (uint32_t ci : constraintIds) {
@@ -244,28 +252,45 @@ bool MODEL_GENERATOR::closeStatementLiterals(uint32_t atom, const std::vector<ui
                 if (!propagateBinaryConstraint(c)) return false;
                 continue;
             }
-            uint32_t& open = positive ? c.openPositive : c.openNegative;
+            uint32_t& open = negated ? c.openNegative : c.openPositive;
             setField(open, open - 1);
             if (c.openPositive + c.openNegative <= 1 && !isConstraintSatisfied(c) && !propagateConstraint(c))
                 return false;
         }
-    } else {
-        for (uint32_t ci : constraintIds) {
-            GROUND_CONSTRAINT& c = cs[ci];
-            if (c.satisfied) continue;
-            uint32_t& open = positive ? c.openPositive : c.openNegative;
-            setField(open, open - 1);
-            if (c.openPositive + c.openNegative <= 1 && !propagateConstraint(c)) return false;
-        }
+        return true;
     }
+    for (uint32_t ci : constraintIds) {
+        GROUND_CONSTRAINT& c = cs[ci];
+        if (c.satisfied) continue;
+        uint32_t& open = negated ? c.openNegative : c.openPositive;
+        setField(open, open - 1);
+        if (c.openPositive + c.openNegative <= 1 && !propagateConstraint(c)) return false;
+    }
+    return true;
+}
+
+bool MODEL_GENERATOR::closeWeakConstraints(Slice weakIds, bool negated) {
     for (uint32_t wi : weakIds) {
         GROUND_WEAK_CONSTRAINT& w = (*weakConstraints)[wi];
         if (w.satisfied) continue;
-        uint32_t& open = positive ? w.openPositive : w.openNegative;
+        uint32_t& open = negated ? w.openNegative : w.openPositive;
         setField(open, open - 1);
         if (!weakConstraintStep(w)) return false;
     }
     return true;
+}
+
+inline bool MODEL_GENERATOR::closeStatementLiterals(uint32_t atom, bool negated) {
+    const OccurrenceTable::AtomParts parts = occurrences.at(atom);
+    if (lazyConstraints && constraintsPacked) {
+        if (!parts[negated ? OccurrenceTable::NEGATIVE_CONSTRAINT : OccurrenceTable::POSITIVE_CONSTRAINT].empty() &&
+            !closeConstraintLiterals(atom, negated))
+            return false;
+    } else if (!closeCountedConstraints(atom, negated)) {
+        return false;
+    }
+    Slice weak = parts[negated ? OccurrenceTable::NEGATIVE_WEAK : OccurrenceTable::POSITIVE_WEAK];
+    return weak.empty() || closeWeakConstraints(weak, negated);
 }
 
 bool MODEL_GENERATOR::aggregateEvent(uint32_t a, bool mustBeTrue) {
@@ -280,20 +305,20 @@ bool MODEL_GENERATOR::aggregateEvent(uint32_t a, bool mustBeTrue) {
     return elementOccurrences[a].empty() || updateAggregateElements(a, mustBeTrue);
 }
 
-bool MODEL_GENERATOR::falsifyBodies(const std::vector<uint32_t>& ruleIds, const std::vector<uint32_t>& constraintIds,
-                                    const std::vector<uint32_t>& weakIds) {
-    for (uint32_t ri : ruleIds)
-        if (!ruleBodyFalse((*rules)[ri])) return false;
-    satisfyStatements(constraintIds, weakIds);
+inline bool MODEL_GENERATOR::falsifyBodies(uint32_t atom, const OccurrenceTable::AtomParts& parts, bool negated) {
+    std::vector<GROUND_RULE>& rs = *rules;
+    for (uint32_t ri : parts[negated ? OccurrenceTable::NEGATIVE_BODY : OccurrenceTable::POSITIVE_BODY])
+        if (!ruleBodyFalse(rs[ri])) return false;
+    satisfyStatements(atom, parts, negated);
     return true;
 }
 
 bool MODEL_GENERATOR::onFalse(uint32_t a) {
+    const OccurrenceTable::AtomParts parts = occurrences.at(a);
     std::vector<GROUND_RULE>& rs = *rules;
     if (!aggregateEvent(a, false)) return false;
-    if (!falsifyBodies(positiveBodyOccurrences[a].rules, positiveConstraintOccurrences[a], positiveWeakOccurrences[a]))
-        return false;
-    for (uint32_t ri : negativeBodyOccurrences[a].rules) {
+    if (!falsifyBodies(a, parts, false)) return false;
+    for (uint32_t ri : parts[OccurrenceTable::NEGATIVE_BODY]) {
         GROUND_RULE& r = rs[ri];
         if (r.state & 1) continue;
         setField(r.openNegative, r.openNegative - 1);
@@ -308,47 +333,46 @@ bool MODEL_GENERATOR::onFalse(uint32_t a) {
             if (hasNoUndecidedBodyLiteral(r)) ++counters.c[8];
         }
     }
-    for (uint32_t ri : headOccurrences[a].rules) {
+    for (uint32_t ri : parts[OccurrenceTable::HEAD]) {
         GROUND_RULE& r = rs[ri];
         if (r.state != 0) continue;
         setField(r.openHead, r.openHead - 1);
         if (openLiterals(r) <= 1 && !propagateRule(r)) return false;
         if (r.openHead == 0) ++counters.c[8];
     }
-    if (!closeStatementLiterals(a, negativeConstraintOccurrences[a], negativeWeakOccurrences[a], false)) return false;
-    return true;
+    return closeStatementLiterals(a, true);
 }
 
 bool MODEL_GENERATOR::onMustBeTrue(uint32_t a) {
+    const OccurrenceTable::AtomParts parts = occurrences.at(a);
     std::vector<GROUND_RULE>& rs = *rules;
     if (!aggregateEvent(a, true)) return false;
-    if (!falsifyBodies(negativeBodyOccurrences[a].rules, negativeConstraintOccurrences[a], negativeWeakOccurrences[a]))
-        return false;
+    if (!falsifyBodies(a, parts, true)) return false;
     if (supportCount[a] == 1 && !checkSupport(a)) return false;
-    for (uint32_t ri : headOccurrences[a].rules) {
+    for (uint32_t ri : parts[OccurrenceTable::HEAD]) {
         GROUND_RULE& r = rs[ri];
         if (r.state != 0) continue;
         setField(r.mustHead, r.mustHead + 1);
         if (r.openPositive == 0 && r.openNegative == 0 && !forwardOnly && !confirmMustBeTrueHead(r, *current))
             return false;
     }
-    for (uint32_t ri : positiveBodyOccurrences[a].rules) {
+    for (uint32_t ri : parts[OccurrenceTable::POSITIVE_BODY]) {
         GROUND_RULE& r = rs[ri];
         if (r.state != 0) continue;
         setField(r.mustPositive, r.mustPositive + 1);
         if (openLiterals(r) <= 1 && !propagateRule(r)) return false;
         if (hasNoUndecidedBodyLiteral(r)) ++counters.c[8];
     }
-    if (!closeStatementLiterals(a, positiveConstraintOccurrences[a], positiveWeakOccurrences[a], true)) return false;
-    return true;
+    return closeStatementLiterals(a, false);
 }
 
 bool MODEL_GENERATOR::onConfirmedTrue(uint32_t a) {
+    const OccurrenceTable::AtomParts parts = occurrences.at(a);
     std::vector<GROUND_RULE>& rs = *rules;
-    for (uint32_t ri : headOccurrences[a].rules)
+    for (uint32_t ri : parts[OccurrenceTable::HEAD])
         if (!ruleHeadTrue(rs[ri], a)) return false;
     if (supportCount[a] == 1 && !checkSupport(a)) return false;
-    for (uint32_t ri : positiveBodyOccurrences[a].rules) {
+    for (uint32_t ri : parts[OccurrenceTable::POSITIVE_BODY]) {
         GROUND_RULE& r = rs[ri];
         if (r.state & 1) continue;
         setField(r.openPositive, r.openPositive - 1);
@@ -367,15 +391,16 @@ bool MODEL_GENERATOR::onConfirmedTrue(uint32_t a) {
 }
 
 bool MODEL_GENERATOR::onTrue(uint32_t a) {
+    const OccurrenceTable::AtomParts parts = occurrences.at(a);
     std::vector<GROUND_RULE>& rs = *rules;
     if (!forwardOnly && !elementOccurrences[a].empty() && !updateAggregateElements(a, true)) return false;
-    for (uint32_t ri : negativeBodyOccurrences[a].rules)
+    for (uint32_t ri : parts[OccurrenceTable::NEGATIVE_BODY])
         if (!ruleBodyFalse(rs[ri])) return false;
-    for (uint32_t ri : headOccurrences[a].rules)
+    for (uint32_t ri : parts[OccurrenceTable::HEAD])
         if (!ruleHeadTrue(rs[ri], a)) return false;
-    satisfyStatements(negativeConstraintOccurrences[a], negativeWeakOccurrences[a]);
+    satisfyStatements(a, parts, true);
     if (supportCount[a] == 1 && !checkSupport(a)) return false;
-    for (uint32_t ri : positiveBodyOccurrences[a].rules) {
+    for (uint32_t ri : parts[OccurrenceTable::POSITIVE_BODY]) {
         GROUND_RULE& r = rs[ri];
         if (r.state & 1) continue;
         setField(r.openPositive, r.openPositive - 1);
@@ -390,8 +415,7 @@ bool MODEL_GENERATOR::onTrue(uint32_t a) {
             if (r.state == 0 && hasNoUndecidedBodyLiteral(r)) ++counters.c[8];
         }
     }
-    if (!closeStatementLiterals(a, positiveConstraintOccurrences[a], positiveWeakOccurrences[a], true)) return false;
-    return true;
+    return closeStatementLiterals(a, false);
 }
 
 // ---- unit rules ----
