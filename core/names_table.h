@@ -154,48 +154,106 @@ private:
 };
 
 // Text-keyed table. A key ends at its first NUL byte, as C texts do.
+// The texts sit in a deque by index; the lookup is an open-addressing table
+// of key references with the low half of each key's hash beside the text,
+// so that an entry costs its text and a few words (a front-end makes a
+// predicate or constant per input line).
 class TEXT_TABLE {
 public:
     NameLookup insert(std::string_view key) {
         key = clip(key);
-        auto it = map_.find(key);
-        if (it != map_.end()) return {it->second, false};
+        const uint32_t hash = hashOf(key);
+        size_t slot = probe(key, hash);
+        if (slots_[slot] != 0) return {indexOfKey(slots_[slot] - 1), false};
+        uint64_t index = texts_.size();
         texts_.emplace_back(key);
-        uint64_t index = nextIndex_++;
-        map_.emplace(texts_.back(), index);
-        entries_.push_back(&texts_.back());
+        hashes_.push_back(hash);
+        slots_[slot] = static_cast<uint32_t>(index + 1);
+        if (++used_ * 2 > slots_.size()) rehash(slots_.size() * 2);
         return {index, true};
     }
 
     NameLookup find(std::string_view key) const {
-        auto it = map_.find(clip(key));
-        if (it == map_.end()) return {0, false};
-        return {it->second, true};
+        key = clip(key);
+        uint32_t ref = slots_[probe(key, hashOf(key))];
+        if (ref == 0) return {0, false};
+        return {indexOfKey(ref - 1), true};
     }
 
     // Enters key as a second name of an existing index and makes it that
-    // index's name (used when internal predicates are renamed).
+    // index's name (used when internal predicates are renamed); a key that
+    // named another index names this one from now on.
     void rename(uint64_t index, std::string_view key) {
         key = clip(key);
-        texts_.emplace_back(key);
-        map_.insert_or_assign(std::string_view(texts_.back()), index);
-        entries_[index] = &texts_.back();
+        const uint32_t hash = hashOf(key);
+        const uint32_t ref = RENAMED | static_cast<uint32_t>(renamedTexts_.size());
+        renamedTexts_.emplace_back(key);
+        renamedIndex_.push_back(index);
+        renamedHashes_.push_back(hash);
+        size_t slot = probe(key, hash);
+        const bool fresh = slots_[slot] == 0;
+        slots_[slot] = ref + 1;
+        if (renameOf_.size() <= index) renameOf_.resize(index + 1, 0);
+        renameOf_[index] = ref + 1;
+        if (fresh && ++used_ * 2 > slots_.size()) rehash(slots_.size() * 2);
     }
 
-    const std::string& operator[](uint64_t index) const { return *entries_[index]; }
-    uint64_t size() const { return nextIndex_; }
-    uint64_t nextIndex() const { return nextIndex_; }
+    const std::string& operator[](uint64_t index) const {
+        if (index < renameOf_.size() && renameOf_[index] != 0) return renamedTexts_[(renameOf_[index] - 1) & ~RENAMED];
+        return texts_[index];
+    }
+    uint64_t size() const { return texts_.size(); }
+    uint64_t nextIndex() const { return texts_.size(); }
 
 private:
+    // A key reference is an index, or RENAMED and a position among the
+    // names that rename() entered.
+    static constexpr uint32_t RENAMED = 0x80000000u;
+
     static std::string_view clip(std::string_view key) {
         auto nul = key.find('\0');
         return nul == std::string_view::npos ? key : key.substr(0, nul);
     }
+    static uint32_t hashOf(std::string_view key) {
+        return static_cast<uint32_t>(std::hash<std::string_view>()(key));
+    }
+    const std::string& keyText(uint32_t ref) const {
+        return (ref & RENAMED) ? renamedTexts_[ref & ~RENAMED] : texts_[ref];
+    }
+    uint32_t keyHash(uint32_t ref) const { return (ref & RENAMED) ? renamedHashes_[ref & ~RENAMED] : hashes_[ref]; }
+    uint64_t indexOfKey(uint32_t ref) const { return (ref & RENAMED) ? renamedIndex_[ref & ~RENAMED] : ref; }
 
-    std::deque<std::string> texts_;
-    std::unordered_map<std::string_view, uint64_t> map_;
-    std::vector<const std::string*> entries_;
-    uint64_t nextIndex_ = 0;
+    // The slot of the key, or the empty slot where it would go.
+    size_t probe(std::string_view key, uint32_t hash) const {
+        const size_t mask = slots_.size() - 1;
+        size_t i = spread(hash) & mask;
+        for (; slots_[i] != 0; i = (i + 1) & mask) {
+            const uint32_t ref = slots_[i] - 1;
+            if (keyHash(ref) == hash && keyText(ref) == key) break;
+        }
+        return i;
+    }
+    static size_t spread(uint32_t hash) { return static_cast<size_t>((hash * 0x9E3779B97F4A7C15ull) >> 20); }
+    void rehash(size_t size) {
+        std::vector<uint32_t> slots(size, 0);
+        const size_t mask = size - 1;
+        for (uint32_t ref : slots_) {
+            if (ref == 0) continue;
+            size_t i = spread(keyHash(ref - 1)) & mask;
+            while (slots[i] != 0) i = (i + 1) & mask;
+            slots[i] = ref;
+        }
+        slots_.swap(slots);
+    }
+
+    std::deque<std::string> texts_;  // by index: the name it was entered with
+    std::vector<uint32_t> hashes_;   // by index
+    std::vector<uint32_t> slots_ = std::vector<uint32_t>(16, 0);  // key reference + 1, 0 empty
+    size_t used_ = 0;
+    std::deque<std::string> renamedTexts_;
+    std::vector<uint64_t> renamedIndex_;
+    std::vector<uint32_t> renamedHashes_;
+    std::vector<uint32_t> renameOf_;  // by index: its current name's reference + 1 when renamed
 };
 
 }  // namespace zeb

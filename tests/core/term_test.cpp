@@ -33,6 +33,30 @@ TEST(NamesTable, DenseIndicesInInsertionOrder) {
     EXPECT_EQ(table.insert(std::string_view("a\0x", 3)).index, 1u);
 }
 
+// Growth keeps every key findable; a rename gives an index a new name while
+// its old name (and a key taken over from another index) still leads to it.
+TEST(NamesTable, GrowthAndRenames) {
+    TEXT_TABLE table;
+    for (int i = 0; i < 20000; ++i) EXPECT_EQ(table.insert("k" + std::to_string(i)).index, static_cast<uint64_t>(i));
+    for (int i = 0; i < 20000; i += 997) EXPECT_EQ(table.find("k" + std::to_string(i)).index, static_cast<uint64_t>(i));
+    EXPECT_FALSE(table.find("k20000").ok);
+    table.rename(5, "pred%1");
+    EXPECT_EQ(table[5], "pred%1");
+    EXPECT_EQ(table.find("pred%1").index, 5u);
+    EXPECT_EQ(table.find("k5").index, 5u);
+    table.rename(6, "k7");  // a key that named index 7 names 6 now
+    EXPECT_EQ(table.find("k7").index, 6u);
+    EXPECT_EQ(table[7], "k7");
+    EXPECT_EQ(table[6], "k7");
+    EXPECT_EQ(table.insert("k7").index, 6u);
+    EXPECT_EQ(table.size(), 20000u) << "renames add no index";
+    EXPECT_EQ(table.insert("fresh").index, 20000u);
+    for (int i = 0; i < 20000; ++i) table.insert("more" + std::to_string(i));  // growth after renames
+    EXPECT_EQ(table.find("pred%1").index, 5u);
+    EXPECT_EQ(table.find("k7").index, 6u);
+    EXPECT_EQ(table[19999], "k19999");
+}
+
 TEST(Term, OrderAcrossKinds) {
     TERM b = makeConstant("order_b");
     TERM a = makeConstant("order_a");
