@@ -203,7 +203,9 @@ void MODEL_GENERATOR::satisfyWeakConstraints(Slice weakIds) {
 // Most atoms occur in no weak constraint, and under lazy constraints a
 // satisfied integrity constraint is not visited: the common case is two
 // empty slices, tested inline.
-inline void MODEL_GENERATOR::satisfyStatements(uint32_t atom, const OccurrenceTable::AtomParts& parts, bool negated) {
+[[gnu::always_inline]] inline void MODEL_GENERATOR::satisfyStatements(uint32_t atom,
+                                                                   const OccurrenceTable::AtomParts& parts,
+                                                                   bool negated) {
     if (!lazyConstraints) satisfyCountedConstraints(atom, negated);
     Slice weak = parts[negated ? OccurrenceTable::NEGATIVE_WEAK : OccurrenceTable::POSITIVE_WEAK];
     if (!weak.empty()) satisfyWeakConstraints(weak);
@@ -280,7 +282,7 @@ bool MODEL_GENERATOR::closeWeakConstraints(Slice weakIds, bool negated) {
     return true;
 }
 
-inline bool MODEL_GENERATOR::closeStatementLiterals(uint32_t atom, bool negated) {
+[[gnu::always_inline]] inline bool MODEL_GENERATOR::closeStatementLiterals(uint32_t atom, bool negated) {
     const OccurrenceTable::AtomParts parts = occurrences.at(atom);
     if (lazyConstraints && constraintsPacked) {
         if (!parts[negated ? OccurrenceTable::NEGATIVE_CONSTRAINT : OccurrenceTable::POSITIVE_CONSTRAINT].empty() &&
@@ -305,7 +307,9 @@ bool MODEL_GENERATOR::aggregateEvent(uint32_t a, bool mustBeTrue) {
     return elementOccurrences[a].empty() || updateAggregateElements(a, mustBeTrue);
 }
 
-inline bool MODEL_GENERATOR::falsifyBodies(uint32_t atom, const OccurrenceTable::AtomParts& parts, bool negated) {
+[[gnu::always_inline]] inline bool MODEL_GENERATOR::falsifyBodies(uint32_t atom,
+                                                               const OccurrenceTable::AtomParts& parts,
+                                                               bool negated) {
     std::vector<GROUND_RULE>& rs = *rules;
     for (uint32_t ri : parts[negated ? OccurrenceTable::NEGATIVE_BODY : OccurrenceTable::POSITIVE_BODY])
         if (!ruleBodyFalse(rs[ri])) return false;
