@@ -183,17 +183,19 @@ private:
         struct ArgumentBinding {
             uint32_t argument, variable;
         };
-        std::vector<ArgumentTest> tests;
-        std::vector<ArgumentPair> pairs;
-        std::vector<ArgumentBinding> bindings;
+        static constexpr uint32_t kPlannedArity = 8;  // longer atoms are unified generically
+        ArgumentTest tests[kPlannedArity];
+        ArgumentPair pairs[kPlannedArity];
+        ArgumentBinding bindings[kPlannedArity];
+        uint8_t testCount = 0, pairCount = 0, bindingCount = 0;
         bool generic = false;
 
         // The tests of the plan on a candidate's arguments.
         bool argumentsMatch(const TERM* values) const {
-            for (const ArgumentTest& t : tests)
-                if (values[t.argument] != t.value) return false;
-            for (const ArgumentPair& p : pairs)
-                if (values[p.argument] != values[p.first]) return false;
+            for (uint32_t k = 0; k < testCount; ++k)
+                if (values[tests[k].argument] != tests[k].value) return false;
+            for (uint32_t k = 0; k < pairCount; ++k)
+                if (values[pairs[k].argument] != values[pairs[k].first]) return false;
             return true;
         }
     };

@@ -167,31 +167,31 @@ int INSTANTIATOR::chooseIndexArgument(const LITERAL& l, uint32_t evalPos, const 
 }
 
 void INSTANTIATOR::planArguments(Cursor& c, const LITERAL& l) const {
-    c.tests.clear();
-    c.pairs.clear();
-    c.bindings.clear();
-    c.generic = false;
+    c.testCount = c.pairCount = c.bindingCount = 0;
     const std::vector<TERM>& args = l.atom.args;
+    c.generic = args.size() > Cursor::kPlannedArity;
+    if (c.generic) return;
     for (uint32_t i = 0; i < args.size(); ++i) {
         const TERM& t = args[i];
         if (t.isVariable()) {
-            const TERM& value = substitution_[t.variableNumber()];
+            const uint32_t v = t.variableNumber();
+            const TERM& value = substitution_[v];
             if (!value.isNull()) {
                 // The index walk yields only atoms with the key there.
-                if (static_cast<int>(i) != c.indexArgument) c.tests.push_back({i, value});
+                if (static_cast<int>(i) != c.indexArgument) c.tests[c.testCount++] = {i, value};
                 continue;
             }
-            auto first = std::find_if(c.bindings.begin(), c.bindings.end(),
-                                      [&](const Cursor::ArgumentBinding& b) { return b.variable == t.variableNumber(); });
-            if (first != c.bindings.end())
-                c.pairs.push_back({i, first->argument});
+            uint32_t k = 0;
+            while (k < c.bindingCount && c.bindings[k].variable != v) ++k;
+            if (k < c.bindingCount)
+                c.pairs[c.pairCount++] = {i, c.bindings[k].argument};
             else
-                c.bindings.push_back({i, t.variableNumber()});
+                c.bindings[c.bindingCount++] = {i, v};
         } else if (t.isComplex() && !complexOf(t).ground) {
             c.generic = true;
             return;
         } else if (static_cast<int>(i) != c.indexArgument) {
-            c.tests.push_back({i, t});
+            c.tests[c.testCount++] = {i, t};
         }
     }
 }
@@ -287,9 +287,9 @@ bool INSTANTIATOR::matchPositive(const LITERAL& l, Cursor& c, uint32_t& matched)
             continue;
         }
         if (!c.argumentsMatch(values)) continue;
-        for (const Cursor::ArgumentBinding& b : c.bindings) {
-            substitution_[b.variable] = values[b.argument];
-            trail_.push_back(b.variable);
+        for (uint32_t k = 0; k < c.bindingCount; ++k) {
+            substitution_[c.bindings[k].variable] = values[c.bindings[k].argument];
+            trail_.push_back(c.bindings[k].variable);
         }
         matched = slot;
         return true;
