@@ -400,9 +400,17 @@ bool LookaheadCache::run() {
     }
 }
 
+// The look-ahead pass asks again whether each atom is a candidate, since
+// complements asserted earlier in the pass change the interpretation. Until
+// the first of them the interpretation is the score pass's (a look-ahead is
+// taken back exactly, and tested bits are only ever set), so the pass reads
+// the answers the score pass recorded in `scoredCandidates`.
 bool LookaheadCache::lookaheadAll() {
     MODEL_GENERATOR& g = generator_;
     const INTERPRETATION& I = interpretation_;
+    std::vector<uint8_t>& scored = g.scoredCandidates;
+    if (scored.size() != g.atomCount) scored.assign(g.atomCount, 0);
+    constexpr uint8_t POSITIVE = 1, NEGATIVE = 2;
     count_ = 0;
     firstOfCall_ = true;
     do {
@@ -411,11 +419,11 @@ bool LookaheadCache::lookaheadAll() {
         // Score pass: the nearly-unit rules and constraints each candidate touches.
         uint64_t j = 0, s = 0;
         for (uint32_t a = 0; a < g.atomCount; ++a) {
-            bool candidate = false;
+            uint8_t kinds = 0;
             if (negativePtLiterals) {
                 if (!g.testedPositive[a] && g.isPossiblyTrue(a, I)) {
                     g.scorePositive(a);
-                    candidate = true;
+                    kinds |= POSITIVE;
                     ++j;
                     s += g.positiveScore[a] + g.negativeScore[a];
                 }
@@ -431,15 +439,17 @@ bool LookaheadCache::lookaheadAll() {
                     for (uint32_t ci : g.negativeConstraintOccurrences[a]) {
                         if (g.openLiteralsOfUnsatisfied((*g.constraints)[ci]) == 2) ++g.negativeScore[a];
                     }
+                    kinds |= NEGATIVE;
                     ++j;
                     s += g.positiveScore[a] + g.negativeScore[a];
                 }
             } else if (!g.testedPositive[a] && I.values[a] == UNDEFINED && positiveHeadCandidate(a)) {
                 g.scorePositive(a);
+                kinds |= POSITIVE;
                 ++j;
                 s += g.positiveScore[a] + g.negativeScore[a];
             }
-            (void)candidate;
+            scored[a] = kinds;
         }
         uint64_t threshold = (j == 0 || g.level <= 1) ? 0 : (s > 0 && s < j) ? 1 : s / j;
         // Look-ahead pass over the candidates at or above the average score.
@@ -452,13 +462,18 @@ bool LookaheadCache::lookaheadAll() {
                 }
                 return lookaheadLiteral(a, negative);
             };
-            if (negativePtLiterals) {
-                if (!g.testedPositive[a] && g.isPossiblyTrue(a, I) && !look(false)) return false;
-                if (!g.testedNegative[a] && I.values[a] == UNDEFINED && negativeCandidate(a) && !look(true))
-                    return false;
-            } else if (!g.testedPositive[a] && I.values[a] == UNDEFINED && positiveHeadCandidate(a)) {
-                if (!look(false)) return false;
-            }
+            // The score pass's answers hold while nothing was asserted.
+            auto positive = [&] {
+                if (failed_ == 0) return (scored[a] & POSITIVE) != 0;
+                return negativePtLiterals ? g.isPossiblyTrue(a, I)
+                                          : I.values[a] == UNDEFINED && positiveHeadCandidate(a);
+            };
+            auto negative = [&] {
+                if (failed_ == 0) return (scored[a] & NEGATIVE) != 0;
+                return I.values[a] == UNDEFINED && negativeCandidate(a);
+            };
+            if (!g.testedPositive[a] && positive() && !look(false)) return false;
+            if (negativePtLiterals && !g.testedNegative[a] && negative() && !look(true)) return false;
         }
     } while (evaluated_ == 0 && failed_ > 0);
     return true;
@@ -517,13 +532,20 @@ int LookaheadCache::compare(const LookaheadCandidate& a, const LookaheadCandidat
     return 0;
 }
 
+// The new candidate is built in `scratch_`, whose complement record is reused,
+// so that a candidate worse than a full cache costs no allocation.
 void LookaheadCache::insert(uint32_t atom, bool negative, const HeuristicCounters& positive,
                             const HeuristicCounters* complement) {
-    LookaheadCandidate c;
+    LookaheadCandidate& c = scratch_;
     c.atom = atom;
     c.negative = negative;
     c.positive = positive;
-    if (complement) c.complement = std::make_unique<HeuristicCounters>(*complement);
+    if (!complement)
+        c.complement.reset();
+    else if (c.complement)
+        *c.complement = *complement;
+    else
+        c.complement = std::make_unique<HeuristicCounters>(*complement);
     if (candidates_.empty()) {
         if (count_ < capacity_) {
             candidates_.push_back(std::move(c));

@@ -104,6 +104,7 @@ private:
     INTERPRETATION& interpretation_;
     bool exhausted_ = false;
     std::vector<LookaheadCandidate> candidates_;  // best first
+    LookaheadCandidate scratch_;                  // the candidate being inserted
     uint32_t capacity_;
     uint32_t count_ = 0;
     uint32_t evaluated_ = 0, failed_ = 0;

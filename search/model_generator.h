@@ -202,6 +202,8 @@ public:
     std::vector<uint32_t> supportCount;
     std::vector<bool> testedPositive, testedNegative;
     std::vector<uint32_t> positiveScore, negativeScore;
+    // Per atom, the candidate kinds found by the look-ahead's last score pass.
+    std::vector<uint8_t> scoredCandidates;
     std::vector<GROUND_RULE>* rules;
     std::vector<GROUND_CONSTRAINT>* constraints;
     std::vector<GROUND_WEAK_CONSTRAINT>* weakConstraints;
