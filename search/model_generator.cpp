@@ -61,8 +61,13 @@ MODEL_GENERATOR::MODEL_GENERATOR(std::vector<GROUND_RULE>* rules_, std::vector<G
     timers[4].stop();
 
     componentCheckable.assign(gdg->componentCount(), 0);
-    for (uint32_t k = 0; k < gdg->componentCount(); ++k)
+    checkedSlot.assign(gdg->componentCount(), 0);
+    uint32_t checkedCount = 0;
+    for (uint32_t k = 0; k < gdg->componentCount(); ++k) {
         componentCheckable[k] = gdg->isComponentCyclic(k) && gdg->isComponentHCF(k);
+        if (componentCheckable[k]) checkedSlot[k] = checkedCount++;
+    }
+    sourceLosses.resize(checkedCount);
     atomComponent.assign(atomCount, -1);
     atomNotHCF.assign(atomCount, 0);
     for (uint32_t a = 0; a < atomCount; ++a) {
@@ -146,6 +151,12 @@ bool MODEL_GENERATOR::initDataStructures(INTERPRETATION& I) {
     uint32_t known = std::min(atomCount, GROUND_ATOM_TABLE.size());
     for (uint32_t a = 0; a < known; ++a)
         aggregateAtom[a] = GROUND_ATOM_TABLE.atomOf(a).kind() == PRED_AGGREGATE ? 1 : 0;
+
+    if (checkComponents) {
+        sourceRule.assign(atomCount, NO_SOURCE);
+        for (SourceLosses& losses : sourceLosses) losses = SourceLosses{};
+        markPossibleSources();
+    }
 
     bool consistent = indexRules(I) && indexConstraints(I);
     if (consistent) indexWeakConstraints(I);
@@ -348,6 +359,23 @@ void MODEL_GENERATOR::indexWeakConstraints(INTERPRETATION& I) {
     for (uint32_t w : violated) I.addWeakConstraintCost((*weakConstraints)[w]);
 }
 
+void MODEL_GENERATOR::markPossibleSources() {
+    const std::vector<GROUND_RULE>& rs = *rules;
+    mayBeSource.assign(rs.size(), 0);
+    mayBlockSource.assign(atomCount, 0);
+    for (uint32_t ri = 0; ri < rs.size(); ++ri) {
+        if (!rs[ri].head) continue;
+        const std::vector<uint32_t>& head = *rs[ri].head;
+        for (uint32_t h : head) {
+            int k = atomComponent[h];
+            if (k < 0 || !componentCheckable[static_cast<uint32_t>(k)]) continue;
+            mayBeSource[ri] = 1;
+            for (uint32_t o : head)
+                if (!sameComponent(o, h)) mayBlockSource[o] = 1;
+        }
+    }
+}
+
 void MODEL_GENERATOR::markComponentsNeedingCheck() {
     for (uint32_t k = 0; k < gdg->componentCount(); ++k) {
         if (gdg->isComponentHCF(k)) continue;
@@ -443,6 +471,10 @@ void MODEL_GENERATOR::clearOccurrenceLists() {
 
 void MODEL_GENERATOR::resetAfterRun() {
     clearOccurrenceLists();
+    sourceRule = {};
+    mayBeSource = {};
+    mayBlockSource = {};
+    for (SourceLosses& losses : sourceLosses) losses = SourceLosses{};
     flaggedTrue.clear();
     flaggedTrue.shrink_to_fit();
     flaggedTrueList.clear();

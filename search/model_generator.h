@@ -105,6 +105,8 @@ public:
     bool indexConstraints(INTERPRETATION& I);
     void indexWeakConstraints(INTERPRETATION& I);
     void markComponentsNeedingCheck();
+    // Fills mayBeSource and mayBlockSource.
+    void markPossibleSources();
     void resetAfterRun();
     void clearOccurrenceLists();
     void flagComponent(int component);
@@ -163,6 +165,18 @@ public:
     bool checkSupport(uint32_t atom);
     bool checkComponentSupport(uint32_t component);
     bool propagateSupport(uint32_t component);
+    // A rule's body became false: the atoms it was the source of lose it.
+    void dropSourcesOf(const GROUND_RULE& rule) {
+        uint32_t ri = static_cast<uint32_t>(&rule - rules->data());
+        if (mayBeSource[ri]) dropSourcesOfRule(ri);
+    }
+    // Atom became true or must be true: the rules with it in the head stop
+    // being sources for their head atoms in other components.
+    void dropBlockedSources(uint32_t atom) {
+        if (mayBlockSource[atom]) dropBlockedSourcesOf(atom);
+    }
+    void dropSourcesOfRule(uint32_t rule);
+    void dropBlockedSourcesOf(uint32_t atom);
     bool isBlockedOutside(const GROUND_RULE& rule, uint32_t component) const;
     bool canSupportInside(const GROUND_RULE& rule, uint32_t component) const;
     int countInsideBody(uint32_t component, const GROUND_RULE& rule) const;
@@ -253,6 +267,37 @@ public:
     std::vector<uint8_t> atomNotHCF;
     std::vector<uint8_t> componentCheckable;
 
+    // Source pointers of the component support check (support.cpp): per
+    // atom the rule that gives it well-founded support inside its
+    // component, NO_SOURCE for none; per checked component (`checkedSlot`
+    // numbers them) the atoms that lost their source since its last check.
+    // Sources and loss lists are saved in supportUndo.
+    static constexpr uint32_t NO_SOURCE = UINT32_MAX;
+    struct SourceLosses {
+        std::vector<uint32_t> atoms;  // the first `length` are valid
+        uint32_t length = 0;
+        uint32_t processed = 0;  // atoms before it were taken by a check
+        uint32_t checked = 0;    // 1 once the component had its first check
+    };
+    std::vector<uint32_t> sourceRule;
+    // Per rule: 1 when a head atom lies in a checked component (the rule
+    // may be a source); per atom: 1 when it is a head atom of such a rule
+    // beside a head atom of a checked component other than its own (making
+    // it true blocks the rule as a source there).
+    std::vector<uint8_t> mayBeSource, mayBlockSource;
+    std::vector<uint32_t> checkedSlot;
+    std::vector<SourceLosses> sourceLosses;
+    // Scratch lists of one check: the atoms without source, the rules that
+    // wait for inside body atoms, the atoms found unfounded.
+    std::vector<uint32_t> sourceless, waitingRules, unfoundedAtoms;
+    // Self-check of the debug build: each component check compares the
+    // sources with a recomputation from scratch.
+#ifdef NDEBUG
+    bool verifySources = false;
+#else
+    bool verifySources = true;
+#endif
+
     // Integrity constraints are kept lazily during a run whose criteria do
     // not read the counts of satisfied statements (c6, c7): a false literal
     // is not propagated into the constraints it satisfies, so `satisfied`
@@ -336,6 +381,10 @@ private:
     }
     bool componentNotHCF(uint32_t atom) const { return atomNotHCF[atom] != 0; }
     void takeChoiceUndo(size_t flaggedLength);
+    uint32_t headInComponent(const GROUND_RULE& r, uint32_t component) const;
+    void setSource(uint32_t atom, uint32_t rule);
+    void loseSource(uint32_t atom);
+    void verifyComponentSources(uint32_t component);
 };
 
 // The number of undecided literals of an open rule: a MUST_BE_TRUE positive

@@ -122,6 +122,7 @@ bool MODEL_GENERATOR::dropSupportedHead(GROUND_RULE& r) {
 }
 
 bool MODEL_GENERATOR::ruleBodyFalse(GROUND_RULE& r) {
+    if (checkComponents) dropSourcesOf(r);
     if (r.state == 0) {
         ++counters.c[6];
         if (r.openHead == 0 || hasNoUndecidedBodyLiteral(r)) ++counters.c[7];
@@ -350,6 +351,7 @@ bool MODEL_GENERATOR::onFalse(uint32_t a) {
 bool MODEL_GENERATOR::onMustBeTrue(uint32_t a) {
     const OccurrenceTable::AtomParts parts = occurrences.at(a);
     std::vector<GROUND_RULE>& rs = *rules;
+    if (checkComponents) dropBlockedSources(a);
     if (!aggregateEvent(a, true)) return false;
     if (!falsifyBodies(a, parts, true)) return false;
     if (supportCount[a] == 1 && !checkSupport(a)) return false;
@@ -397,6 +399,7 @@ bool MODEL_GENERATOR::onConfirmedTrue(uint32_t a) {
 bool MODEL_GENERATOR::onTrue(uint32_t a) {
     const OccurrenceTable::AtomParts parts = occurrences.at(a);
     std::vector<GROUND_RULE>& rs = *rules;
+    if (checkComponents) dropBlockedSources(a);
     if (!forwardOnly && !elementOccurrences[a].empty() && !updateAggregateElements(a, true)) return false;
     for (uint32_t ri : parts[OccurrenceTable::NEGATIVE_BODY])
         if (!ruleBodyFalse(rs[ri])) return false;

@@ -1,6 +1,9 @@
 // Support propagation: an atom that is true needs a rule that supports it,
 // and inside a head-cycle-free component that support must be well-founded,
 // not run through the atom itself.
+#include <algorithm>
+
+#include "driver/errors.h"
 #include "search/model_generator.h"
 
 namespace zeb {
@@ -71,43 +74,129 @@ int MODEL_GENERATOR::countInsideBody(uint32_t component, const GROUND_RULE& r) c
     return n;
 }
 
-// Marks every atom of the component that has support from outside it, then
-// lets the support flow along the rules whose positive body atoms inside
-// the component all became supported. Marks: 0 unsupported, 1 false, 8
-// supported.
+// ---- source pointers ----
+//
+// Each atom of a checked component that has well-founded support keeps in
+// `sourceRule` the rule that gives it: a rule whose body is not false, that
+// is not blocked by a true head atom outside the component, and whose
+// positive body atoms inside the component all have sources given earlier,
+// so the sources form no cycle. Along a branch rules only lose the ability
+// to support, so a source stays good until propagation takes it away:
+//   - a rule whose body becomes false (`dropSourcesOf`);
+//   - a rule one of whose head atoms outside the component becomes true or
+//     must be true (`dropBlockedSources`).
+// The atoms that lost their source wait in their component's `SourceLosses`
+// until the component is checked. Every change of a source and of the loss
+// lists is saved in `supportUndo`, so backtracking restores the sources
+// that were good at that point.
+
+uint32_t MODEL_GENERATOR::headInComponent(const GROUND_RULE& r, uint32_t c) const {
+    for (uint32_t h : *r.head)
+        if (inComponent(static_cast<int>(c), h)) return h;
+    return NO_SOURCE;
+}
+
+void MODEL_GENERATOR::setSource(uint32_t atom, uint32_t rule) {
+    supportUndo.record(level, &sourceRule[atom]);
+    sourceRule[atom] = rule;
+}
+
+void MODEL_GENERATOR::loseSource(uint32_t atom) {
+    setSource(atom, NO_SOURCE);
+    SourceLosses& losses = sourceLosses[checkedSlot[static_cast<uint32_t>(atomComponent[atom])]];
+    supportUndo.record(level, &losses.length);
+    if (losses.length < losses.atoms.size())
+        losses.atoms[losses.length] = atom;
+    else
+        losses.atoms.push_back(atom);
+    ++losses.length;
+}
+
+void MODEL_GENERATOR::dropSourcesOfRule(uint32_t ri) {
+    for (uint32_t h : *(*rules)[ri].head)
+        if (sourceRule[h] == ri) loseSource(h);
+}
+
+void MODEL_GENERATOR::dropBlockedSourcesOf(uint32_t atom) {
+    const std::vector<GROUND_RULE>& rs = *rules;
+    for (uint32_t ri : headOccurrences[atom].rules) {
+        const std::vector<uint32_t>& head = *rs[ri].head;
+        if (head.size() < 2) continue;
+        for (uint32_t h : head)
+            if (sourceRule[h] == ri && !sameComponent(h, atom)) loseSource(h);
+    }
+}
+
+// The atoms of component c without well-founded support become false; a
+// true one is a contradiction. Only the atoms that lost their source since
+// the last check are looked at (all atoms at the first check):
+//   1. collect them, and with them every atom whose source needs one of them
+//      inside the component;
+//   2. give each of them a source where one of its rules has all its inside
+//      body atoms supported already; the other rules that can support it
+//      wait for the atoms they still miss (`inCheck`, `supportWaiting`);
+//   3. `propagateSupport` lets the new sources flow and concludes.
 bool MODEL_GENERATOR::checkComponentSupport(uint32_t c) {
     const std::vector<unsigned>& atoms = gdg->components[c];
     if (atoms.empty()) return true;
     std::vector<GROUND_RULE>& rs = *rules;
-    bool allFalse = true;
-    for (unsigned a : atoms) {
-        if (a >= atomCount) continue;
-        if (current->values[a] == FALSE) {
-            secondary.setWithUndo(a, 1);
-            for (uint32_t ri : headOccurrences[a].rules) rs[ri].inCheck = false;
-            continue;
-        }
-        secondary.setWithUndo(a, 0);
-        allFalse = false;
-        for (uint32_t ri : headOccurrences[a].rules) {
-            GROUND_RULE& r = rs[ri];
-            if (secondary.values[a] == 8 || !canSupportInside(r, c)) {
-                r.inCheck = false;
-                continue;
-            }
-            r.supportWaiting = countInsideBody(c, r);
-            if (r.supportWaiting > 0) {
-                r.inCheck = true;
-                continue;
-            }
-            r.inCheck = false;
-            if (secondary.values[a] != 8) {
-                secondary.setWithUndo(a, 8);
-                supportQueue.push_back({8, a});
+    SourceLosses& losses = sourceLosses[checkedSlot[c]];
+    std::vector<uint32_t>& lost = sourceless;
+    lost.clear();
+    auto collect = [&](uint32_t a) {
+        if (secondary.values[a] != 0) return;
+        secondary.values[a] = 1;
+        lost.push_back(a);
+    };
+    if (!losses.checked) {
+        supportUndo.record(level, &losses.checked);
+        losses.checked = 1;
+        for (unsigned a : atoms)
+            if (a < atomCount && !aggregateAtom[a]) collect(a);
+    } else {
+        for (uint32_t i = losses.processed; i < losses.length; ++i)
+            if (sourceRule[losses.atoms[i]] == NO_SOURCE) collect(losses.atoms[i]);
+        // An atom inside a lost atom's source rule loses its source too.
+        for (size_t j = 0; j < lost.size(); ++j) {
+            const OccurrenceList& occurrences = positiveBodyOccurrences[lost[j]];
+            for (uint32_t i = 0; i < occurrences.cyclicEnd; ++i) {
+                uint32_t ri = occurrences.rules[i];
+                uint32_t h = headInComponent(rs[ri], c);
+                if (sourceRule[h] != ri) continue;
+                setSource(h, NO_SOURCE);
+                collect(h);
             }
         }
     }
-    if (allFalse) return true;
+    if (losses.processed != losses.length) {
+        supportUndo.record(level, &losses.processed);
+        losses.processed = losses.length;
+    }
+    if (lost.empty()) {
+        if (verifySources) verifyComponentSources(c);
+        return true;
+    }
+
+    const std::vector<uint8_t>& values = current->values;
+    waitingRules.clear();
+    for (uint32_t a : lost) {
+        if (values[a] == FALSE) continue;
+        for (uint32_t ri : headOccurrences[a].rules) {
+            GROUND_RULE& r = rs[ri];
+            if (!canSupportInside(r, c)) continue;
+            int32_t waiting = 0;
+            if (r.body)
+                for (size_t i = 0; i < r.body->negativeStart; ++i) waiting += secondary.values[r.body->literals[i].id];
+            if (waiting == 0) {
+                setSource(a, ri);
+                supportQueue.push_back({8, a});
+                break;
+            }
+            r.supportWaiting = waiting;
+            r.inCheck = true;
+            waitingRules.push_back(ri);
+        }
+    }
     return propagateSupport(c);
 }
 
@@ -118,27 +207,83 @@ bool MODEL_GENERATOR::propagateSupport(uint32_t c) {
         supportQueue.pop_front();
         const OccurrenceList& occurrences = positiveBodyOccurrences[s];
         for (uint32_t i = 0; i < occurrences.cyclicEnd; ++i) {
-            GROUND_RULE& r = rs[occurrences.rules[i]];
-            if (!r.inCheck) continue;
-            if (--r.supportWaiting > 0) continue;
+            uint32_t ri = occurrences.rules[i];
+            GROUND_RULE& r = rs[ri];
+            if (!r.inCheck || --r.supportWaiting > 0) continue;
             r.inCheck = false;
-            for (uint32_t h : *r.head) {
-                if (!inComponent(static_cast<int>(c), h)) continue;
-                if (secondary.values[h] != 8) {
-                    secondary.setWithUndo(h, 8);
-                    supportQueue.push_back({8, h});
-                }
-                break;
-            }
+            uint32_t h = headInComponent(r, c);
+            if (sourceRule[h] != NO_SOURCE) continue;
+            setSource(h, ri);
+            supportQueue.push_back({8, h});
         }
     }
-    for (unsigned a : gdg->components[c]) {
-        if (a >= atomCount || secondary.values[a] != 0 || aggregateAtom[a]) continue;
-        uint8_t v = current->values[a];
+    for (uint32_t ri : waitingRules) rs[ri].inCheck = false;
+    const std::vector<uint32_t>& lost = sourceless;
+    for (uint32_t a : lost) secondary.values[a] = 0;
+    if (verifySources) verifyComponentSources(c);
+
+    // The atoms left without source, in id order as the component lists them.
+    std::vector<uint32_t>& unfounded = unfoundedAtoms;
+    unfounded.clear();
+    const std::vector<uint8_t>& values = current->values;
+    for (uint32_t a : lost)
+        if (sourceRule[a] == NO_SOURCE && values[a] != FALSE) unfounded.push_back(a);
+    std::sort(unfounded.begin(), unfounded.end());
+    for (uint32_t a : unfounded) {
+        uint8_t v = values[a];
         if (isTrueForPropagation(v)) return false;
         if (v == UNDEFINED) assignFalse(a);
     }
     return true;
+}
+
+// The supported atoms of component c computed from scratch, by the fixpoint
+// from the rules supported from outside the component, must be the atoms
+// that are not false and have a source; a difference is an internal error.
+// Uses the marks and rule fields that the check leaves cleared.
+void MODEL_GENERATOR::verifyComponentSources(uint32_t c) {
+    const std::vector<unsigned>& atoms = gdg->components[c];
+    std::vector<GROUND_RULE>& rs = *rules;
+    const std::vector<uint8_t>& values = current->values;
+    std::vector<uint32_t> queue, checked;
+    auto support = [&](uint32_t a) {
+        if (secondary.values[a] != 0) return;
+        secondary.values[a] = 8;
+        queue.push_back(a);
+    };
+    for (unsigned a : atoms) {
+        if (a >= atomCount || values[a] == FALSE) continue;
+        for (uint32_t ri : headOccurrences[a].rules) {
+            GROUND_RULE& r = rs[ri];
+            if (!canSupportInside(r, c)) continue;
+            r.supportWaiting = countInsideBody(c, r);
+            if (r.supportWaiting == 0) {
+                support(a);
+            } else {
+                r.inCheck = true;
+                checked.push_back(ri);
+            }
+        }
+    }
+    for (size_t j = 0; j < queue.size(); ++j) {
+        const OccurrenceList& occurrences = positiveBodyOccurrences[queue[j]];
+        for (uint32_t i = 0; i < occurrences.cyclicEnd; ++i) {
+            GROUND_RULE& r = rs[occurrences.rules[i]];
+            if (!r.inCheck || --r.supportWaiting > 0) continue;
+            r.inCheck = false;
+            support(headInComponent(r, c));
+        }
+    }
+    for (uint32_t ri : checked) rs[ri].inCheck = false;
+    bool differ = false;
+    for (unsigned a : atoms) {
+        if (a >= atomCount) continue;
+        bool supported = secondary.values[a] == 8;
+        secondary.values[a] = 0;
+        if (aggregateAtom[a] || values[a] == FALSE) continue;
+        if ((sourceRule[a] != NO_SOURCE) != supported) differ = true;
+    }
+    if (differ) internalError("component support check");
 }
 
 }  // namespace zeb

@@ -175,10 +175,10 @@ void expectConsistent(MODEL_GENERATOR& g, const Program& p, const INTERPRETATION
         << where;
 }
 
-std::unique_ptr<MODEL_GENERATOR> generatorFor(Program& p, const COST_VECTOR& bound) {
+std::unique_ptr<MODEL_GENERATOR> generatorFor(Program& p, const COST_VECTOR& bound, int flags = 0) {
     COST_VECTOR fixed(p.levels, 0);
     return std::make_unique<MODEL_GENERATOR>(&p.rules, &p.constraints, &p.weak, nullptr, nullptr, nullptr, 0,
-                                             &bound, 0, nullptr, nullptr, false, &fixed, false, false, false,
+                                             &bound, flags, nullptr, nullptr, false, &fixed, false, false, false,
                                              false, p.levels, 0, std::vector<uint32_t>{}, std::vector<uint32_t>{});
 }
 
@@ -316,6 +316,57 @@ TEST(PropagationProperty, LazyConstraintsPropagateAsCountedOnes) {
         std::vector<std::vector<uint8_t>> lazy = walkValues(p, seed, true);
         EXPECT_EQ(lazy, counted) << "program " << round;
     }
+}
+
+// The component support check keeps source pointers across propagations
+// and undos; at every check the atoms with a source must be those that a
+// recomputation from scratch finds supported (the generator's self-check
+// ends the run with an internal error otherwise). Disjunctive rules whose
+// heads lie in two components make a source blocked by a true head atom
+// outside.
+TEST(PropagationProperty, ComponentSourcesMatchRecomputationAfterEveryUndo) {
+    atomOfLocal(7);
+    std::mt19937 rng(20261219);
+    int checkedPrograms = 0;
+    for (int round = 0; round < 3000; ++round) {
+        Program p = randomProgram(rng, false);
+        for (GROUND_RULE& r : p.rules)
+            if (rng() % 3 == 0) r.head->push_back(atomOfLocal(std::uniform_int_distribution<uint32_t>(0, p.atoms - 1)(rng)));
+        COST_VECTOR bound(0, 0);
+        std::unique_ptr<MODEL_GENERATOR> g = generatorFor(p, bound, COMPONENT_CHECKS);
+        if (!g->checkComponents) continue;
+        g->verifySources = true;
+        INTERPRETATION I(groundAtomCount, UNDEFINED, COST_VECTOR(0, 0));
+        g->current = &I;
+        g->level = 0;
+        g->flaggedTrue.assign(groundAtomCount, 0);
+        if (!g->initDataStructures(I) || !g->initialPropagation(I)) continue;
+        ++checkedPrograms;
+        I.trailEnabled = true;
+        g->level = 1;
+        std::vector<std::vector<uint8_t>> open;
+        for (int step = 0; step < 40; ++step) {
+            std::vector<uint32_t> undefined = undefinedAtoms(p, I);
+            if (!undefined.empty() && open.size() < 5 && (open.empty() || rng() % 3 != 0)) {
+                open.push_back(I.values);
+                I.pushChoiceMarkers();
+                ++g->level;
+                assignRandomly(*g, undefined, rng);
+                if (g->propagate(I)) continue;
+            } else if (open.empty()) {
+                break;
+            }
+            I.undoToMarker();
+            --g->level;
+            g->ruleUndo.unwindTo(g->level);
+            g->supportUndo.unwindTo(g->level);
+            EXPECT_EQ(I.values, open.back()) << "program " << round;
+            open.pop_back();
+        }
+        g->ruleUndo.unwindAll();
+        g->supportUndo.unwindAll();
+    }
+    EXPECT_GT(checkedPrograms, 300);
 }
 
 // ---- the same with aggregate atoms in the bodies ----
