@@ -39,17 +39,20 @@ AGGREGATEFUNCTION& AGGREGATE_ATOM::sharedFunction() const {
 
 // ---- ATOM --------------------------------------------------------------------
 
-ATOM::ATOM(std::string_view name, std::vector<TERM> arguments, int32_t kind) : args(std::move(arguments)) {
-    uint32_t n = static_cast<uint32_t>(args.size());
-    NameLookup r = PREDICATE_TABLE.insert(name, n, kind);
+uint32_t registerAtomPredicate(std::string_view name, uint32_t arity, int32_t kind) {
+    NameLookup r = PREDICATE_TABLE.insert(name, arity, kind);
     if (!r.ok && kind != PRED_QUERY) {
-        if (PREDICATE_TABLE.arity(r.index) == n) internalError("ATOM constructor");
+        if (PREDICATE_TABLE.arity(r.index) == arity) internalError("ATOM constructor");
         std::cerr << name << ", first used with arity " << PREDICATE_TABLE.arity(r.index) << ", now seen with arity "
-                  << n << "." << std::endl;
+                  << arity << "." << std::endl;
         exitProcess(1);
     }
-    predicate = static_cast<uint32_t>(r.index);
+    return static_cast<uint32_t>(r.index);
 }
+
+ATOM::ATOM(std::string_view name, std::vector<TERM> arguments, int32_t kind)
+    : predicate(registerAtomPredicate(name, static_cast<uint32_t>(arguments.size()), kind)),
+      args(std::move(arguments)) {}
 
 ATOM::ATOM(const ATOM& o)
     : predicate(o.predicate), args(o.args), aggregate(o.aggregate ? std::make_unique<AGGREGATE_ATOM>(*o.aggregate) : nullptr) {}

@@ -85,6 +85,10 @@ struct ATOM {
     bool allVariablesIn(const TERM_SET& variables) const;
 };
 
+// Registers the predicate of an atom as the ATOM constructor does and
+// returns its index.
+uint32_t registerAtomPredicate(std::string_view name, uint32_t arity, int32_t kind);
+
 struct AtomLess {
     bool operator()(const ATOM& a, const ATOM& b) const { return ATOM::compare(a, b) < 0; }
 };

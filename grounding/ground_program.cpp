@@ -155,18 +155,21 @@ bool PREDICATE_ATOM_SETS::insert(const ATOM& atom) {
 // A fact of another arity than those staged before it (a predicate whose
 // arity the object rewriting changed) settles what is staged first.
 void PREDICATE_ATOM_SETS::stage(const ATOM& atom) {
-    grow(atom.predicate);
+    stage(atom.predicate, atom.args.data(), static_cast<uint32_t>(atom.args.size()));
+}
+
+void PREDICATE_ATOM_SETS::stage(uint32_t pred, const TERM* args, uint32_t arity) {
+    grow(pred);
     if (staged_.size() < sets_.size()) staged_.resize(sets_.size());
-    Staged& s = staged_[atom.predicate];
-    uint32_t arity = static_cast<uint32_t>(atom.args.size());
-    if (!s.args.empty() && s.arity != arity) settleStaged(atom.predicate);
+    Staged& s = staged_[pred];
+    if (!s.args.empty() && s.arity != arity) settleStaged(pred);
     if (arity == 0) {  // one atom at most: the set holds it
-        sets_[atom.predicate].insert(atom);
+        sets_[pred].insert(ATOM(pred, {}));
         return;
     }
     s.arity = arity;
     s.sorted = false;
-    s.args.insert(s.args.end(), atom.args.begin(), atom.args.end());
+    s.args.insert(s.args.end(), args, args + arity);
 }
 
 void PREDICATE_ATOM_SETS::settleStaged(uint32_t pred) const {

@@ -134,6 +134,8 @@ public:
     bool insert(const ATOM& atom);
     // Keeps a fact (an atom that is not an aggregate) for its set.
     void stage(const ATOM& atom);
+    // The same for the atom pred(args[0], ..., args[arity - 1]).
+    void stage(uint32_t pred, const TERM* args, uint32_t arity);
     bool contains(const ATOM& atom) const;
     void erase(const ATOM& atom);
     void clear();

@@ -69,6 +69,19 @@ void completeRule(RULE rule) {
     statementVariables.clear();
 }
 
+void completeGroundFact(uint32_t predicate, const std::vector<TERM>& args) {
+    const int32_t kind = PREDICATE_TABLE.kind(predicate);
+    if ((kind != PRED_EDB && kind != PRED_UNKNOWN) || objectParents(currentObject)) {
+        completeRule(RULE::fromHead({ATOM(predicate, args)}));
+        return;
+    }
+    // What completeRule does for a fact of an extensional predicate in an
+    // object without parents, without building the rule.
+    PREDICATE_TABLE.setKind(predicate, PRED_EDB);
+    objectFacts(currentObject).stage(predicate, args.data(), static_cast<uint32_t>(args.size()));
+    statementVariables.clear();
+}
+
 void completeConstraint(CONJUNCTION body) {
     if (eliminateEqualities(nullptr, body)) {
         if (body.isSafe()) {

@@ -13,6 +13,9 @@ namespace zeb {
 // the rule with the current object; marks head predicates IDB (moving their
 // facts into the rules) or stores a fact in the fact sets.
 void completeRule(RULE rule);
+// completeRule for the fact predicate(args) with ground arguments, without
+// building the rule where it is stored as a plain tuple.
+void completeGroundFact(uint32_t predicate, const std::vector<TERM>& args);
 // The same for an integrity constraint ("Constraint is not safe").
 void completeConstraint(CONJUNCTION body);
 

@@ -34,6 +34,7 @@ struct ParserValue {
 #include "driver/grammar/named_constants.h"
 #include "driver/grammar/objects_reader.h"
 #include "driver/grammar/pending_literals.h"
+#include "driver/grammar/plain_fact.h"
 #include "driver/grammar/reader_state.h"
 #include "driver/grammar/statements.h"
 #include "driver/grammar/terms.h"
@@ -86,17 +87,25 @@ static uint32_t literalBody(ParserValue atom, bool negated) {
 %token KW_MEMBER KW_LAST KW_LENGTH KW_APPEND KW_INSNTH KW_GETNTH KW_DELNTH
 %token KW_INSLAST KW_REVERSE KW_SUBLIST KW_HEAD KW_TAIL KW_FLATTEN
 %token NOT TILDE KW_MAXINT KW_CONST QUERY_MARK KW_IMPORT KW_EXPORT KW_EXPORT_QUERY_RESULT
+%token FACT
 
 %%
 
+/* A plain fact may come as one token where the next statement begins and
+   its first token is not read yet, unless an error is being recovered from
+   (the tokens of the recovery must stay those of the text). */
 program
-    : %empty
-    | program statement { resetStatementState(); }
+    : %empty { plainFactMayFollow = yychar == YYEMPTY; }
+    | program statement {
+          resetStatementState();
+          plainFactMayFollow = yychar == YYEMPTY && !YYRECOVERING();
+      }
     | error { ++parseErrorCount; resetStatementState(); }
     ;
 
 statement
-    : odbc_stmt EOL_IMPORT
+    : FACT { completePlainFact(plainFact); }
+    | odbc_stmt EOL_IMPORT
     | object_def
     | rule_stmt
     | query { groundOutputEndsWithMinusSix = true; }

@@ -7,6 +7,7 @@
 #include "core/store.h"
 #include "driver/errors.h"
 #include "driver/grammar/pending_literals.h"
+#include "driver/grammar/plain_fact.h"
 #include "driver/grammar/reader_state.h"
 #include "driver/grammar/scanner_support.h"
 
@@ -37,6 +38,7 @@ void resetStatementState() {
 void resetReaderState() {
     resetStatementState();
     readerPools.clear();
+    resetPlainFacts();
 }
 
 // The parser's status 2: its stacks would have outgrown their limit and it

@@ -147,6 +147,16 @@ INSTANTIATE_TEST_SUITE_P(
                       StoreCase{"comments_and_carriage_return", "ke(1). % a comment\r\nke(2). %", "{ke(1) ke(2) }\n"}),
     [](const ::testing::TestParamInfo<StoreCase>& info) { return std::string(info.param.name); });
 
+// A plain fact at the start of a statement is read as one token; the store
+// is what the token-by-token reading gives.
+INSTANTIATE_TEST_SUITE_P(
+    PlainFacts, ReaderStores,
+    ::testing::Values(StoreCase{"blanks_propositions_and_v", "pa(1, b). pa ( 2 ,\tc ) . pb. v. pc(v, nota, nonb).",
+                                "{pa(1,b) pa(2,c) pb v pc(v,nota,nonb) }\n"},
+                      StoreCase{"mixed_with_other_statements", "pd(1) :- pe. pd(2). :- pe. pf(3). pf(4) v pg.",
+                                "{}\npd(1) :- pe.\npd(2).\npf(3).\npf(4) v pg.\n:- pe.\n"}),
+    [](const ::testing::TestParamInfo<StoreCase>& info) { return std::string(info.param.name); });
+
 struct ErrorCase {
     const char* name;
     const char* text;
@@ -182,7 +192,19 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"weak_constraint_weight_bound_beyond_thousandths", ":~ rb(X), W = 3000000. [W:1]",
                   "t.dl: line 1: Weight must be a non-negative integer..\n"},
         ErrorCase{"weak_constraint_level_bound_to_zero", ":~ rb(X), L = 0. [1:L]", "t.dl: line 1: Level must be a positive integer..\n"},
-        ErrorCase{"quoted_text_spans_lines", "ra(\"a\nb\").\nra(X).", "t.dl: line 3: Rule is not safe.\n"}),
+        ErrorCase{"quoted_text_spans_lines", "ra(\"a\nb\").\nra(X).", "t.dl: line 3: Rule is not safe.\n"},
+        // What looks like a plain fact but holds a keyword or an overlong
+        // number is read token by token, and refused as before.
+        ErrorCase{"keyword_in_plain_fact", "ra(not). rb(1).\nra(non).", "t.dl: line 1: syntax error.\nt.dl: line 2: syntax error.\n"},
+        ErrorCase{"overlong_number_in_plain_fact", "ra(1234567890).",
+                  "t.dl: line 1: numeric constant 1234567890 is too long.\nt.dl: line 1: syntax error.\n"},
+        ErrorCase{"plain_fact_beyond_maxint", "#maxint = 3. ra(4, 2).", "t.dl: line 1: number outside of given integer range.\n"},
+        // A weak constraint without weight reads the next token to see
+        // whether a weight follows; what comes after that token is no
+        // statement start, so the recovery from the error at rc sees the
+        // tokens of the text and reports the second error.
+        ErrorCase{"lookahead_after_weak_constraint_ends_no_statement", ":~ ra.\nrb rc(1). ) .",
+                  "t.dl: line 2: syntax error.\nt.dl: line 2: syntax error.\n"}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
 TEST(Reader, SecondQueryReplacesTheFirst) {
