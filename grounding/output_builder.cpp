@@ -104,23 +104,39 @@ void PrinterOutputBuilder::addBodyAtom(uint32_t, bool negated, const ATOM& atom)
     body_.insert(negated ? -n : n);
 }
 
+// Each literal is stored as its difference to the literal before it.
+static void putLiterals(PackedInts& records, const int32_t* literals, size_t count) {
+    int64_t last = 0;
+    for (size_t k = 0; k < count; ++k) {
+        records.putSigned(literals[k] - last);
+        last = literals[k];
+    }
+}
+
 // Head atoms go first as negative numbers, the last added first.
 void PrinterOutputBuilder::storeCurrentRule() {
     const auto& head = head_.members();
     const auto& body = body_.members();
-    std::vector<int32_t>& block = rules_.blockFor(2 + head.size() + body.size());
-    block.push_back(static_cast<int32_t>(head.size()));
-    block.push_back(static_cast<int32_t>(head.size() + body.size()));
-    for (auto it = head.rbegin(); it != head.rend(); ++it) block.push_back(-*it);
-    block.insert(block.end(), body.begin(), body.end());
+    rules_.reserve(2 + head.size() + body.size());
+    rules_.put(head.size());
+    rules_.put(head.size() + body.size());
+    int64_t last = 0;
+    for (auto it = head.rbegin(); it != head.rend(); ++it) {
+        rules_.putSigned(-static_cast<int64_t>(*it) - last);
+        last = -static_cast<int64_t>(*it);
+    }
+    for (int32_t b : body) {
+        rules_.putSigned(b - last);
+        last = b;
+    }
     ++ruleRecords_;
 }
 
 void PrinterOutputBuilder::storeRule(int32_t headCount, const std::vector<int32_t>& literals) {
-    std::vector<int32_t>& block = rules_.blockFor(2 + literals.size());
-    block.push_back(headCount);
-    block.push_back(static_cast<int32_t>(literals.size()));
-    block.insert(block.end(), literals.begin(), literals.end());
+    rules_.reserve(2 + literals.size());
+    rules_.put(static_cast<uint64_t>(headCount));
+    rules_.put(literals.size());
+    putLiterals(rules_, literals.data(), literals.size());
     ++ruleRecords_;
 }
 
@@ -154,11 +170,11 @@ void PrinterOutputBuilder::endWeakConstraint(uint32_t, const TERM& weight, const
     int32_t l = level.integerValue();
     if (w != 0 && !body_.empty()) {
         const auto& body = body_.members();
-        std::vector<int32_t>& block = weakConstraints_.blockFor(3 + body.size());
-        block.push_back(units);
-        block.push_back(l);
-        block.push_back(static_cast<int32_t>(body.size()));
-        block.insert(block.end(), body.begin(), body.end());
+        weakConstraints_.reserve(3 + body.size());
+        weakConstraints_.putSigned(units);
+        weakConstraints_.putSigned(l);
+        weakConstraints_.put(body.size());
+        putLiterals(weakConstraints_, body.data(), body.size());
         return;
     }
     addLevelCost(l, units);

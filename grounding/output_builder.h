@@ -17,6 +17,7 @@
 #include "core/term.h"
 #include "grounding/numeric_format.h"
 #include "grounding/output_names.h"
+#include "grounding/packed_ints.h"
 
 namespace zeb {
 
@@ -97,29 +98,6 @@ private:
     uint32_t mask_ = 0;
     // Position + 1 of a member per slot, 0 empty; used beyond scanLimit.
     std::vector<uint32_t> slots_;
-};
-
-// Numeric records stored one after the other in blocks of a fixed capacity:
-// growing never copies what is stored (a doubling vector briefly holds it
-// twice), and the writer frees each block once it is written. A record never
-// spans two blocks.
-class RecordBlocks {
-public:
-    static constexpr size_t blockValues = size_t{1} << 18;
-
-    // The block whose end takes a record of n values.
-    std::vector<int32_t>& blockFor(size_t n) {
-        if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < n) {
-            blocks_.emplace_back();
-            blocks_.back().reserve(std::max(blockValues, n));
-        }
-        return blocks_.back();
-    }
-    std::vector<std::vector<int32_t>>& blocks() { return blocks_; }
-    void clear() { std::vector<std::vector<int32_t>>().swap(blocks_); }
-
-private:
-    std::vector<std::vector<int32_t>> blocks_;
 };
 
 // Writes the ground program in the numeric format (see numeric_format.h).
@@ -204,10 +182,10 @@ private:
     void writeInconsistentOrQueryVariant(int firstList);
     void putName(int32_t n);
     void writeRules();
-    void writeRuleBlock(const std::vector<int32_t>& block);
+    void writeRuleBlock(const std::vector<uint8_t>& block);
     void writeWeakConstraints(int32_t fakeAtom);
     void writeAggregates();
-    void writeList(int type, const std::vector<int32_t>& ids);
+    void writeList(int type, PackedIdList& ids);
     void writeQueryMark();
     int32_t thresholdAtom(const std::string& name, int32_t kind, int64_t lower, const GROUND_SET& set);
     void addExtremumAggregateRules(int32_t n, const AGGREGATEFUNCTION& fn, const GROUND_SET& set, int64_t lower,
@@ -215,20 +193,22 @@ private:
 
     AtomsSet head_;
     AtomsSet body_;
-    // Rule and constraint records, one after the other:
-    // headCount, literalCount, literals...
-    RecordBlocks rules_;
+    // Rule and constraint records, one after the other: headCount,
+    // literalCount, then each literal as its difference to the one before
+    // (the literals of a rule are often neighbours).
+    PackedInts rules_;
     size_t ruleRecords_ = 0;
-    // Weak-constraint records: weight, level, literalCount, literals...
-    RecordBlocks weakConstraints_;
+    // Weak-constraint records: weight, level, literalCount, literals as in
+    // the rule records.
+    PackedInts weakConstraints_;
     std::vector<OutputAggregate> aggregates_;
     std::unordered_map<int32_t, int64_t> levelTotals_;
     std::vector<int32_t> levels_;  // order of first appearance
     uint32_t ruleCounter_ = 1;
     OutputNames names_;
-    std::vector<int32_t> trueAtomIds_;
-    std::vector<int32_t> mustBeTrueIds_;
-    std::vector<int32_t> mustBeFalseIds_;
+    PackedIdList trueAtomIds_;
+    PackedIdList mustBeTrueIds_;
+    PackedIdList mustBeFalseIds_;
     std::unordered_set<int32_t> aggregateAtomIds_;
     std::unordered_set<int32_t> elementAtomIds_;
     std::string headerLine_;

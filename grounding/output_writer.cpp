@@ -121,21 +121,26 @@ void PrinterOutputBuilder::printNamesTable() {
 // A record of one literal is no rule line: a bodiless rule's head joins list
 // 2, a constraint on one negated literal list 3, on one positive literal 4.
 void PrinterOutputBuilder::writeRules() {
-    for (std::vector<int32_t>& block : rules_.blocks()) {
+    for (std::vector<uint8_t>& block : rules_.blocks()) {
         writeRuleBlock(block);
-        std::vector<int32_t>().swap(block);
+        std::vector<uint8_t>().swap(block);
     }
     rules_.clear();
     ruleRecords_ = 0;
 }
 
-void PrinterOutputBuilder::writeRuleBlock(const std::vector<int32_t>& block) {
-    size_t i = 0;
-    while (i < block.size()) {
-        int32_t headCount = block[i];
-        int32_t count = block[i + 1];
-        const int32_t* literals = block.data() + i + 2;
-        i += 2 + static_cast<size_t>(count);
+void PrinterOutputBuilder::writeRuleBlock(const std::vector<uint8_t>& block) {
+    PackedInts::Reader r(block);
+    std::vector<int32_t> literals;
+    while (!r.done()) {
+        int32_t headCount = static_cast<int32_t>(r.get());
+        int32_t count = static_cast<int32_t>(r.get());
+        literals.clear();
+        int64_t last = 0;
+        for (int32_t k = 0; k < count; ++k) {
+            last += r.getSigned();
+            literals.push_back(static_cast<int32_t>(last));
+        }
         if (count == 1) {
             int32_t v = literals[0];
             if (headCount != 0)
@@ -163,21 +168,27 @@ void PrinterOutputBuilder::writeRuleBlock(const std::vector<int32_t>& block) {
 // atom for each level with a constant cost, or without any record.
 void PrinterOutputBuilder::writeWeakConstraints(int32_t fakeAtom) {
     std::unordered_set<int32_t> levelsWritten;
-    for (std::vector<int32_t>& block : weakConstraints_.blocks()) {
-        size_t i = 0;
-        while (i < block.size()) {
+    std::vector<int32_t> literals;
+    for (std::vector<uint8_t>& block : weakConstraints_.blocks()) {
+        PackedInts::Reader r(block);
+        while (!r.done()) {
             OutputWeakConstraint record;
-            record.weight = block[i];
-            record.level = block[i + 1];
-            record.literalCount = block[i + 2];
-            record.literals = block.data() + i + 3;
-            i += 3 + static_cast<size_t>(record.literalCount);
+            record.weight = static_cast<int32_t>(r.getSigned());
+            record.level = static_cast<int32_t>(r.getSigned());
+            record.literalCount = static_cast<int32_t>(r.get());
+            literals.clear();
+            int64_t last = 0;
+            for (int32_t k = 0; k < record.literalCount; ++k) {
+                last += r.getSigned();
+                literals.push_back(static_cast<int32_t>(last));
+            }
+            record.literals = literals.data();
             out_.put("15 ");
             writeWeakRecord(out_, record);
             out_.endLine();
             levelsWritten.insert(record.level);
         }
-        std::vector<int32_t>().swap(block);
+        std::vector<uint8_t>().swap(block);
     }
     weakConstraints_.clear();
     for (int32_t level : levels_) {
@@ -210,15 +221,15 @@ void PrinterOutputBuilder::writeAggregates() {
     std::vector<OutputAggregate>().swap(aggregates_);
 }
 
-void PrinterOutputBuilder::writeList(int type, const std::vector<int32_t>& ids) {
+void PrinterOutputBuilder::writeList(int type, PackedIdList& ids) {
     if (ids.empty()) return;
     out_.putInt(type);
     out_.put(' ');
     out_.putInt(static_cast<int64_t>(ids.size()));
-    for (int32_t id : ids) {
+    ids.drain([&](int32_t id) {
         out_.put(' ');
         out_.putInt(id);
-    }
+    });
     out_.endLine();
 }
 
