@@ -243,7 +243,10 @@ bool INSTANTIATOR::instantiate(int& status) {
     if (keepInterpretation_)
         materializeInterpretation();
     else
-        numberTrueAtoms();
+        builder_.setTrueAtomSource([this] { numberTrueAtoms(); });
+    // Without the source called (an inconsistent program), edbFacts stays
+    // as numberTrueAtoms would leave it.
+    if (!keepInterpretation_ && !keepInputFacts_) inputFactsRestored_ = true;
     builder_.endOutput();
     finish();
     return true;
@@ -400,19 +403,9 @@ void INSTANTIATOR::numberTrueAtoms() {
     for (uint32_t p = 0; p < store_.predicateCount(); ++p)
         if (PredicateStore* store = store_.find(p)) store->releaseLookups(true);
     std::vector<uint32_t> slots;
-    ATOM atom;
     auto number = [&](uint32_t p, PredicateStore& store) {
         sortInAtomOrder(store, slots);
-        atom.predicate = p;
-        for (uint32_t s : slots) {
-            int32_t n = store.outputNumber(s);
-            if (n < 0) {
-                const TERM* a = store.args(s);
-                atom.args.assign(a, a + store.arity());
-                n = builder_.atomNumber(atom);
-            }
-            builder_.addFactNumber(n);
-        }
+        for (uint32_t s : slots) builder_.addTrueAtom(p, store.args(s), store.arity(), store.outputNumber(s));
     };
     auto firstDerived = [&](uint32_t p) { return p < inputFacts_.size() ? inputFacts_[p] : 0; };
     if (!keepInputFacts_) {

@@ -72,19 +72,25 @@ uint32_t PrinterOutputBuilder::beginRule() {
 // The name is that of ATOM::outputName, kept as the predicate's prefix and
 // the arguments; the number of an atom without arguments is remembered per
 // predicate.
+uint32_t PrinterOutputBuilder::prefixOf(uint32_t p) {
+    if (p >= predicatePrefix_.size()) predicatePrefix_.resize(p + 1, -1);
+    if (predicatePrefix_[p] < 0) {
+        scratch_.clear();
+        ATOM probe;
+        probe.predicate = p;
+        if (isHidden(probe)) scratch_ += '#';
+        scratch_ += PREDICATE_TABLE.shortName(p);
+        predicatePrefix_[p] = names_.prefixId(scratch_);
+    }
+    return static_cast<uint32_t>(predicatePrefix_[p]);
+}
+
 int32_t PrinterOutputBuilder::atomNumber(const ATOM& atom) {
     if (atom.isAggregate()) return names_.intern(outputName(atom)).first;
     uint32_t p = atom.predicate;
     bool propositional = atom.args.empty();
     if (propositional && p < propositionalIds_.size() && propositionalIds_[p] >= 0) return propositionalIds_[p];
-    if (p >= predicatePrefix_.size()) predicatePrefix_.resize(p + 1, -1);
-    if (predicatePrefix_[p] < 0) {
-        scratch_.clear();
-        if (isHidden(atom)) scratch_ += '#';
-        scratch_ += PREDICATE_TABLE.shortName(p);
-        predicatePrefix_[p] = names_.prefixId(scratch_);
-    }
-    uint32_t prefix = static_cast<uint32_t>(predicatePrefix_[p]);
+    uint32_t prefix = prefixOf(p);
     int32_t n = names_.internAtom(prefix, atom.args.data(), static_cast<uint32_t>(atom.args.size())).first;
     if (propositional) {
         if (p >= propositionalIds_.size()) propositionalIds_.resize(p + 1, -1);

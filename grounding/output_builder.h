@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -134,12 +135,17 @@ public:
     std::pair<int32_t, bool> internName(std::string_view name) { return names_.intern(name); }
     // The number of an atom's output name (ATOM::outputName), interned.
     int32_t atomNumber(const ATOM& atom);
-    // Numbers the input facts (edbFacts) for the list of true atoms, and
-    // marks the facts as numbered: endOutput then expects the grounder to
-    // have added the numbers of its true atoms with addFactNumber (in
-    // predicate, then ATOM order) instead of reading globalInterpretation.
+    // The true atoms of list 2 may come from the grounder instead of
+    // edbFacts and globalInterpretation: endOutput then calls `source`
+    // where it needs them, and the source hands every true atom over with
+    // addTrueAtom, in the order of list 2.
+    void setTrueAtomSource(std::function<void()> source) { trueAtomSource_ = std::move(source); }
+    // A true atom: its number when known (>= 0), otherwise -1 and the atom,
+    // which is numbered when its name is new. While endOutput writes the
+    // names table, a new name is written at once and kept nowhere.
+    void addTrueAtom(uint32_t predicate, const TERM* args, uint32_t arity, int32_t known);
+    // Hands the input facts (edbFacts) to addTrueAtom.
     void numberInputFacts();
-    void addFactNumber(int32_t n) { trueAtomIds_.push_back(n); }
     // Adds a signed atom number to the current head or body.
     void addHeadNumber(int32_t n) { head_.insert(n); }
     void addBodyLiteral(int32_t signedNumber) { body_.insert(signedNumber); }
@@ -180,6 +186,13 @@ private:
     void addLevelCost(int32_t level, int64_t cost);
     void numberFacts();
     void writeInconsistentOrQueryVariant(int firstList);
+    void beginNamesTable();
+    void endNamesTable(int64_t count);
+    // Whether the true atoms' new names can be written as they come: their
+    // names are found by structure, and no two predicates spell the same
+    // prefix with the same arity.
+    bool canStreamTrueAtoms();
+    uint32_t prefixOf(uint32_t predicate);
     void putName(int32_t n);
     void writeRules();
     void writeRuleBlock(const std::vector<uint8_t>& block);
@@ -215,6 +228,10 @@ private:
     std::string programHeading_;
     int option_ = 0;
     bool factsNumbered_ = false;
+    std::function<void()> trueAtomSource_;
+    bool streaming_ = false;    // new true atom names are written at once
+    int32_t streamed_ = 0;      // names written so, after those of names_
+    ATOM trueAtom_;             // scratch
 
     OutputBuffer out_;
     std::string scratch_;                    // a prefix or a name being spelled

@@ -194,6 +194,28 @@ int32_t OutputNames::find(std::string_view name) const {
     return static_cast<int32_t>(keys_.find(key));
 }
 
+int32_t OutputNames::findAtom(uint32_t prefix, const TERM* args, uint32_t arity) {
+    if (!keepsStructure()) {
+        scratch_.clear();
+        appendAtomName(scratch_, prefix, args, arity);
+        return find(scratch_);
+    }
+    encodePrefix(prefix);
+    for (uint32_t i = 0; i < arity; ++i) encodeArgument(args[i]);
+    return static_cast<int32_t>(keys_.find(key_));
+}
+
+void OutputNames::appendAtomName(std::string& out, uint32_t prefix, const TERM* args, uint32_t arity) const {
+    out += prefixes_.text(prefix);
+    if (arity == 0) return;
+    out += '(';
+    for (uint32_t i = 0; i < arity; ++i) {
+        if (i) out += ',';
+        appendTerm(out, args[i]);
+    }
+    out += ')';
+}
+
 uint32_t OutputNames::prefixId(std::string_view prefix) {
     if (!textOnly_ && !unambiguousPrefix(prefix)) switchToText();
     return prefixes_.intern(prefix).first;

@@ -77,6 +77,16 @@ public:
     void appendUnindexed(std::string_view name);
     // The number of a known text name, or -1.
     int32_t find(std::string_view name) const;
+    // The number of the known name prefix(args), or -1; enters nothing.
+    int32_t findAtom(uint32_t prefix, const TERM* args, uint32_t arity);
+    // Whether names are kept as structure, so that findAtom finds every
+    // name whose text is that of the atom (no ambiguous spelling so far).
+    bool keepsStructure() {
+        if (!textOnly_ && tablesAmbiguous()) switchToText();
+        return !textOnly_;
+    }
+    // Appends the text of the name prefix(args).
+    void appendAtomName(std::string& out, uint32_t prefix, const TERM* args, uint32_t arity) const;
 
     // Appends the text of name n.
     void appendName(std::string& out, int32_t n) const;

@@ -1,6 +1,8 @@
 // endOutput: the names table and the program section of the numeric format,
 // written through the builder's buffer once grounding is complete.
+#include <algorithm>
 #include <iostream>
+#include <tuple>
 #include <unordered_set>
 
 #include "core/store.h"
@@ -58,20 +60,58 @@ void PrinterOutputBuilder::numberFacts() {
 
 void PrinterOutputBuilder::numberInputFacts() {
     factsNumbered_ = true;
-    ATOM atom;
     for (uint32_t p = 0; p < edbFacts.predicateCount(); ++p) {
         size_t count = 0;
         uint32_t arity = 0;
         if (const TERM* tuples = edbFacts.sortedStagedFacts(p, count, arity)) {
-            atom.predicate = p;
-            for (size_t k = 0; k < count; ++k) {
-                atom.args.assign(tuples + k * arity, tuples + (k + 1) * arity);
-                trueAtomIds_.push_back(atomNumber(atom));
-            }
+            for (size_t k = 0; k < count; ++k) addTrueAtom(p, tuples + k * arity, arity, -1);
             continue;
         }
         for (const ATOM& a : *edbFacts.setOf(p)) trueAtomIds_.push_back(atomNumber(a));
     }
+}
+
+void PrinterOutputBuilder::addTrueAtom(uint32_t predicate, const TERM* args, uint32_t arity, int32_t known) {
+    int32_t n = known;
+    if (n < 0 && !streaming_) {
+        trueAtom_.predicate = predicate;
+        trueAtom_.args.assign(args, args + arity);
+        n = atomNumber(trueAtom_);
+    } else if (n < 0) {
+        uint32_t prefix = prefixOf(predicate);
+        n = names_.findAtom(prefix, args, arity);
+        if (n < 0) {
+            // A new name: its line now, with status 0 in form "-5"; a
+            // hidden one has none.
+            n = static_cast<int32_t>(names_.size()) + streamed_++;
+            scratch_.clear();
+            names_.appendAtomName(scratch_, prefix, args, arity);
+            if (scratch_.empty() || scratch_[0] != '#') {
+                out_.putInt(n);
+                out_.put(aggregateAtomIds_.empty() ? "" : " 0");
+                out_.put(kTab2);
+                out_.put(scratch_);
+                out_.endLine();
+            }
+        }
+    }
+    trueAtomIds_.push_back(n);
+}
+
+bool PrinterOutputBuilder::canStreamTrueAtoms() {
+    if (!names_.keepsStructure()) return false;
+    std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> prefixes;  // prefix, arity, predicate
+    for (uint32_t p = 0; p < PREDICATE_TABLE.size(); ++p) {
+        int32_t kind = PREDICATE_TABLE.kind(p);
+        if (kind == PRED_BUILTIN || kind == PRED_AGGREGATE) continue;
+        prefixes.emplace_back(prefixOf(p), PREDICATE_TABLE.arity(p), p);
+    }
+    std::sort(prefixes.begin(), prefixes.end());
+    for (size_t k = 1; k < prefixes.size(); ++k)
+        if (std::get<0>(prefixes[k]) == std::get<0>(prefixes[k - 1]) &&
+            std::get<1>(prefixes[k]) == std::get<1>(prefixes[k - 1]))
+            return false;
+    return true;
 }
 
 void PrinterOutputBuilder::putName(int32_t n) {
@@ -80,7 +120,7 @@ void PrinterOutputBuilder::putName(int32_t n) {
     out_.put(scratch_);
 }
 
-void PrinterOutputBuilder::printNamesTable() {
+void PrinterOutputBuilder::beginNamesTable() {
     bool withStatus = !aggregateAtomIds_.empty();
     out_.put("-1 Names Table");
     out_.endLine();
@@ -113,9 +153,17 @@ void PrinterOutputBuilder::printNamesTable() {
             putName(n);
         out_.endLine();
     }
+}
+
+void PrinterOutputBuilder::endNamesTable(int64_t count) {
     out_.put("-4 ");
     out_.putInt(count);
     out_.endLine();
+}
+
+void PrinterOutputBuilder::printNamesTable() {
+    beginNamesTable();
+    endNamesTable(static_cast<int64_t>(names_.size()));
 }
 
 // A record of one literal is no rule line: a bodiless rule's head joins list
@@ -243,13 +291,29 @@ void PrinterOutputBuilder::endOutput(bool) {
         writeInconsistentOrQueryVariant(2);
         return;
     }
-    numberFacts();
+    // The names met while grounding, then the true atoms. When the grounder
+    // hands the true atoms over, their new names are written as they come.
+    bool stream = trueAtomSource_ && canStreamTrueAtoms();
+    if (!trueAtomSource_)
+        numberFacts();
+    else if (!stream)
+        trueAtomSource_();
+    if (stream) {
+        beginNamesTable();
+        streaming_ = true;
+        trueAtomSource_();
+        streaming_ = false;
+    }
     int32_t fakeAtom = 0;
     if (!levels_.empty()) {
-        fakeAtom = names_.intern(kFakeAtom).first;
+        fakeAtom = stream ? names_.find(kFakeAtom) : names_.intern(kFakeAtom).first;
+        if (fakeAtom < 0) fakeAtom = static_cast<int32_t>(names_.size()) + streamed_++;
         trueAtomIds_.push_back(fakeAtom);
     }
-    printNamesTable();
+    if (stream)
+        endNamesTable(static_cast<int64_t>(names_.size()) + streamed_);
+    else
+        printNamesTable();
     out_.endLine();
     out_.put(programHeading_);
     out_.endLine();

@@ -293,8 +293,12 @@ private:
 };
 
 // Grounds the program text; returns standard output's text and the status.
-// With `release`, the grounder frees the statements once they are grounded.
-inline std::string groundText(const std::string& program, int* status = nullptr, bool release = false) {
+// With `release`, the grounder frees the statements once they are grounded;
+// with `asRun`, it keeps neither the interpretation nor the input facts, as
+// a run of zeb does (the true atoms are then numbered straight from its
+// store while the names table is written).
+inline std::string groundText(const std::string& program, int* status = nullptr, bool release = false,
+                              bool asRun = false) {
     MiniReader(program).read();
     DEPGRAPH graph(programRules, {}, DG_PREDICATE_NODES | DG_ORDER_BY_NEGATION);
     COMPONENT_PLAN plan = planOf(graph);
@@ -303,6 +307,10 @@ inline std::string groundText(const std::string& program, int* status = nullptr,
     {
         INSTANTIATOR grounder(plan, false, out);
         if (release) grounder.releaseStatementsWhenGround(programRules);
+        if (asRun) {
+            grounder.setKeepInterpretation(false);
+            grounder.setKeepInputFacts(false);
+        }
         grounder.instantiate(st);
     }
     if (status) *status = st;

@@ -25,6 +25,7 @@ TEST_P(GroundedProgram, WritesExpectedOutput) {
     const Fixture& f = GetParam();
     std::string expected = std::string(HEADER) + f.names + "\n-1 Parsed program:\n" + f.records;
     EXPECT_EQ(groundText(f.program), expected) << f.program;
+    EXPECT_EQ(groundText(f.program, nullptr, false, true), expected) << f.program;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -181,6 +182,22 @@ TEST(Instantiator, ReleasingGroundedStatementsKeepsTheOutput) {
         for (const CONSTRAINT& c : programConstraints) EXPECT_TRUE(c.body.empty()) << program;
         for (const WEAK_CONSTRAINT& w : programWeakConstraints) EXPECT_TRUE(w.body.empty()) << program;
     }
+}
+
+// A run numbers the true atoms from the grounder's store and writes their
+// new names as it numbers them; the output is the one built from the
+// interpretation: with hidden true atoms (no line, but a number), true atoms
+// named while grounding, function terms and a constant cost level.
+TEST(Instantiator, TrueAtomsNumberedAsARunGiveTheSameOutput) {
+    const char* programs[] = {
+        "n(1). n(2). n(3). p(X) v q(X) :- n(X). t(X) :- n(X), X > 1.",
+        "e(1,2). e(2,3). __h(X) :- e(X,Y). r(X) :- __h(X). :- r(3). g :- __h(2).",
+        "d(1). d(2). a(X) :- d(X), not b(X). b(X) :- d(X), not a(X). c(X) :- d(X). :- c(1), a(1).",
+        "w :- not v. v :- not w. k(1). m(X) :- k(X), w. m(2).",
+        "f(g(1)). f(g(2)). h(X) :- f(g(X)). :~ h(X). [X:1] :~ f(g(1)). [2:3]",
+    };
+    for (const char* program : programs)
+        EXPECT_EQ(groundText(program, nullptr, false, true), groundText(program)) << program;
 }
 
 }  // namespace
