@@ -118,8 +118,12 @@ uint32_t INSTANTIATOR::elementAtomId(uint32_t predicate, PredicateStore& store, 
     std::vector<uint32_t>& ids = elementIds_[predicate];
     if (slot >= ids.size()) ids.resize(slot + 1, NO_SLOT);
     if (ids[slot] == NO_SLOT) {
+        // An atom only counted so far is counted once it is kept.
+        bool counted = store.interned(slot);
         store.markInterned(slot);
-        ids[slot] = internGroundAtom(atomOf(predicate, store, slot));
+        bool created = false;
+        ids[slot] = GROUND_ATOM_TABLE.intern(atomOf(predicate, store, slot), created);
+        if (created && counted && !keepHeadAtomIds_) GROUND_ATOM_TABLE.uncountUnkept();
     }
     return ids[slot];
 }
@@ -368,10 +372,7 @@ void INSTANTIATOR::completePendingRules() {
             groundTuple(a, scratch_);
             uint32_t s = store.findOrAdd(scratch_.data());
             builder_.addHeadNumber(outputNumber(a.predicate, store, s));
-            if (!store.interned(s)) {
-                store.markInterned(s);
-                internGroundAtom(atomOf(a.predicate, store, s));
-            }
+            registerHeadAtom(a.predicate, store, s);
         }
         builder_.endRule(number);
         aggregateWork_ = saved;

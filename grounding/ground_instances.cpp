@@ -42,6 +42,18 @@ int32_t INSTANTIATOR::outputNumber(uint32_t predicate, PredicateStore& store, ui
     return n;
 }
 
+void INSTANTIATOR::registerHeadAtom(uint32_t predicate, PredicateStore& store, uint32_t slot) {
+    if (store.interned(slot)) return;
+    store.markInterned(slot);
+    if (keepHeadAtomIds_) {
+        internGroundAtom(atomOf(predicate, store, slot));
+        return;
+    }
+    // Counted unless the table holds it already (atoms a front-end entered).
+    if (GROUND_ATOM_TABLE.keptCount() == 0 || GROUND_ATOM_TABLE.find(atomOf(predicate, store, slot)) < 0)
+        GROUND_ATOM_TABLE.countUnkept();
+}
+
 bool INSTANTIATOR::evaluateBuiltin(const LITERAL& literal, LiteralMatchState* state) {
     const BUILTIN_TYPE* b = BUILTIN_TABLE.find(literal.atom.predicate);
     if (!b) internalError("builtin evaluation");
@@ -139,10 +151,7 @@ void INSTANTIATOR::emitRuleInstance(const RULE& rule, uint32_t component) {
                 s = store.findOrAdd(scratch_.data());
             }
             builder_.addHeadNumber(outputNumber(a.predicate, store, s));
-            if (!store.interned(s)) {
-                store.markInterned(s);
-                internGroundAtom(atomOf(a.predicate, store, s));
-            }
+            registerHeadAtom(a.predicate, store, s);
             if (store.inI(s) != TRUTH_UNDEFINED && store.inDelta(s) != TRUTH_UNDEFINED && store.inNF(s) != TRUTH_UNDEFINED) {
                 if (store.inNF(s) == TRUTH_ABSENT) store.nfSlots().push_back(s);
                 store.setNF(s, TRUTH_UNDEFINED);

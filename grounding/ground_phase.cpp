@@ -74,6 +74,8 @@ int groundNonGroundProgram(bool instantiateOnly, std::vector<RULE>* rulesBeforeM
         grounder.setKeepInterpretation((listingRequests & LIST_INTERPRETATION) != 0);
         // The statistics count the input facts in edbFacts.
         grounder.setKeepInputFacts(statsLevel != 0);
+        // Nothing after grounding reads the ids of the head atoms.
+        grounder.setKeepHeadAtomIds(false);
         // The statistics and the dependency graph listing read the program
         // after grounding; otherwise nothing does.
         if (statsLevel == 0 && !printDepGraphsRequested) grounder.releaseStatementsWhenGround(programRules);

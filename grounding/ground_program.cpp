@@ -90,6 +90,12 @@ void GROUND_ATOM_TABLE_TYPE::grow() {
 }
 
 uint32_t GROUND_ATOM_TABLE_TYPE::intern(const ATOM& atom) {
+    bool created = false;
+    return intern(atom, created);
+}
+
+uint32_t GROUND_ATOM_TABLE_TYPE::intern(const ATOM& atom, bool& created) {
+    created = false;
     if ((predicates_.size() + 1) * 2 > slots_.size()) grow();
     uint64_t h = groundAtomHash(atom);
     size_t mask = slots_.size() - 1;
@@ -101,6 +107,7 @@ uint32_t GROUND_ATOM_TABLE_TYPE::intern(const ATOM& atom) {
     }
     if (groundAtomTableFrozen) internalError("freeze violation");
     uint32_t id = static_cast<uint32_t>(predicates_.size());
+    created = true;
     predicates_.push_back(atom.predicate);
     if (!atom.aggregate)
         for (const TERM& t : atom.args) args_.push_back(packArgument(t));

@@ -21,13 +21,23 @@ uint64_t groundAtomHash(const ATOM& a);
 // An atom is kept compactly as its predicate and a run of arguments in one
 // array; its ATOM is built when atomOf first asks for it (an aggregate atom
 // at once) and kept, so that references stay valid.
+//
+// An atom whose id nothing reads may be counted without being kept: it
+// then adds to size() but has no id of its own (countUnkept); the kept
+// atoms' ids stay dense from 0.
 class GROUND_ATOM_TABLE_TYPE {
 public:
     uint32_t intern(const ATOM& atom);
+    // As intern; `created` tells whether the atom was new.
+    uint32_t intern(const ATOM& atom, bool& created);
+    void countUnkept() { ++unkept_; }
+    // An atom counted unkept has been interned since.
+    void uncountUnkept() { --unkept_; }
+    uint32_t keptCount() const { return static_cast<uint32_t>(predicates_.size()); }
     // The id of a known atom, or -1 when it was never interned.
     int64_t find(const ATOM& atom) const;
     const ATOM& atomOf(uint32_t id) const;
-    uint32_t size() const { return static_cast<uint32_t>(predicates_.size()); }
+    uint32_t size() const { return static_cast<uint32_t>(predicates_.size() + unkept_); }
 
 private:
     void grow();
@@ -38,6 +48,7 @@ private:
     void keepBuilt(uint32_t id, ATOM atom) const;
 
     std::vector<uint32_t> predicates_;  // per id
+    uint64_t unkept_ = 0;
     // A ground argument as one word: the type in the low three bits, the
     // variable number or table index above them.
     static uint64_t packArgument(const TERM& t) { return (t.value << 3) | static_cast<uint64_t>(t.type & 7); }

@@ -148,6 +148,12 @@ public:
     // front-end generated a rule per input line then does not hold them
     // all while the ground program grows.
     void releaseStatementsWhenGround(std::vector<RULE>& rules) { releasableRules_ = &rules; }
+    // Whether the head atoms of the rules handed to the output builder are
+    // entered into the GROUND_ATOM_TABLE (the default). Off, they are only
+    // counted in its size: a run reads no id of theirs, since it starts no
+    // search and its ground rules (those of the aggregate post-pass) name
+    // atoms that are entered.
+    void setKeepHeadAtomIds(bool keep) { keepHeadAtomIds_ = keep; }
 
 private:
     // One positive literal's walk over its candidate atoms.
@@ -278,6 +284,9 @@ private:
     bool completeAggregate(const LITERAL& l, AGGREGATE_WORK& work);
     void completePendingRules();
     uint32_t elementAtomId(uint32_t predicate, PredicateStore& store, uint32_t slot);
+    // Enters a head atom of the store into the ground atom table once, or
+    // counts it there (setKeepHeadAtomIds).
+    void registerHeadAtom(uint32_t predicate, PredicateStore& store, uint32_t slot);
 
     // Errors and trace.
     bool reportError(const std::string& statementText, int& status);
@@ -299,6 +308,7 @@ private:
     bool finished_ = false;
     bool keepInterpretation_ = true;
     bool keepInputFacts_ = true;
+    bool keepHeadAtomIds_ = true;
     std::unique_ptr<PREDICATE_STATISTICS> statistics_;
     std::vector<uint32_t> inputFacts_;  // per predicate: its first slots are input facts
     bool inputFactsRestored_ = false;

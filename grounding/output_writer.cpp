@@ -67,7 +67,8 @@ void PrinterOutputBuilder::numberInputFacts() {
             for (size_t k = 0; k < count; ++k) addTrueAtom(p, tuples + k * arity, arity, -1);
             continue;
         }
-        for (const ATOM& a : *edbFacts.setOf(p)) trueAtomIds_.push_back(atomNumber(a));
+        for (const ATOM& a : *edbFacts.setOf(p))
+            addTrueAtom(p, a.args.data(), static_cast<uint32_t>(a.args.size()), -1);
     }
 }
 

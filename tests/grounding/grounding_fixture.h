@@ -294,9 +294,9 @@ private:
 
 // Grounds the program text; returns standard output's text and the status.
 // With `release`, the grounder frees the statements once they are grounded;
-// with `asRun`, it keeps neither the interpretation nor the input facts, as
-// a run of zeb does (the true atoms are then numbered straight from its
-// store while the names table is written).
+// with `asRun`, it keeps neither the interpretation, nor the input facts,
+// nor the head atoms' ids, as a run of zeb does (the true atoms are then
+// numbered straight from its store while the names table is written).
 inline std::string groundText(const std::string& program, int* status = nullptr, bool release = false,
                               bool asRun = false) {
     MiniReader(program).read();
@@ -310,6 +310,7 @@ inline std::string groundText(const std::string& program, int* status = nullptr,
         if (asRun) {
             grounder.setKeepInterpretation(false);
             grounder.setKeepInputFacts(false);
+            grounder.setKeepHeadAtomIds(false);
         }
         grounder.instantiate(st);
     }

@@ -200,5 +200,18 @@ TEST(Instantiator, TrueAtomsNumberedAsARunGiveTheSameOutput) {
         EXPECT_EQ(groundText(program, nullptr, false, true), groundText(program)) << program;
 }
 
+// A run only counts the head atoms in the ground atom table: its size grows
+// as when they are entered. (The predicates are new to the table.)
+TEST(Instantiator, HeadAtomsCountedAsARunGrowTheTableAlike) {
+    const char* program = "cq(1). cq(2). ca(X) v cb(X) :- cq(X). cc(X) :- ca(X), not cb(X). cd :- cq(1).";
+    uint32_t before = GROUND_ATOM_TABLE.size();
+    groundText(program, nullptr, false, true);
+    uint32_t counted = GROUND_ATOM_TABLE.size() - before;
+    before = GROUND_ATOM_TABLE.size();
+    groundText(program);
+    EXPECT_EQ(GROUND_ATOM_TABLE.size() - before, 6u);
+    EXPECT_EQ(counted, 6u);
+}
+
 }  // namespace
 }  // namespace zeb
