@@ -100,13 +100,15 @@ static void appendAggregate(std::string& out, const AGGREGATE_ATOM& agg) {
         if (!f.conjunction.empty()) appendAtom(out, f.conjunction[0].atom);
     } else {
         bool first = true;
+        ATOM element;  // a copy: printing keeps no element atom built
         for (const GROUND_SET_ELEMENT& e : set->elements) {
             if (!first) out += ',';
             first = false;
             out += '<';
             appendTerm(out, e.value);
             out += ':';
-            appendAtom(out, GROUND_ATOM_TABLE.atomOf(e.atomId));
+            GROUND_ATOM_TABLE.copyAtom(e.atomId, element);
+            appendAtom(out, element);
             out += '>';
         }
     }

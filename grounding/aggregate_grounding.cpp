@@ -277,7 +277,7 @@ bool INSTANTIATOR::isAggregatePending(const AGGREGATE_ATOM& atom, uint32_t compo
     const GROUND_SET* set = f.effectiveGroundSet();
     if (!set) return false;
     for (const GROUND_SET_ELEMENT& e : set->elements) {
-        uint32_t c = plan_.componentOf(GROUND_ATOM_TABLE.atomOf(e.atomId).predicate);
+        uint32_t c = plan_.componentOf(GROUND_ATOM_TABLE.predicateOf(e.atomId));
         if (c == NO_COMPONENT_NUMBER || c >= component) return true;
     }
     return false;

@@ -28,7 +28,11 @@ bool sameSet(const GROUND_SET& a, const GROUND_SET& b) {
 // The sum of the element atoms' hashes; the values do not enter it.
 uint64_t setHash(const GROUND_SET& s) {
     uint64_t h = 0;
-    for (const GROUND_SET_ELEMENT& e : s.elements) h += groundAtomHash(GROUND_ATOM_TABLE.atomOf(e.atomId));
+    ATOM atom;  // a copy: no element atom is kept built for the hash alone
+    for (const GROUND_SET_ELEMENT& e : s.elements) {
+        GROUND_ATOM_TABLE.copyAtom(e.atomId, atom);
+        h += groundAtomHash(atom);
+    }
     return h;
 }
 

@@ -67,6 +67,17 @@ const ATOM& GROUND_ATOM_TABLE_TYPE::atomOf(uint32_t id) const {
     return built_.back();
 }
 
+void GROUND_ATOM_TABLE_TYPE::copyAtom(uint32_t id, ATOM& out) const {
+    if (const ATOM* built = builtAtom(id)) {
+        out = *built;
+        return;
+    }
+    out.predicate = predicates_[id];
+    out.aggregate.reset();
+    out.args.clear();
+    for (uint64_t i = argsAt_[id]; i < argsAt_[id + 1]; ++i) out.args.push_back(unpackArgument(args_[i]));
+}
+
 int64_t GROUND_ATOM_TABLE_TYPE::find(const ATOM& atom) const {
     if (slots_.empty()) return -1;
     uint64_t h = groundAtomHash(atom);

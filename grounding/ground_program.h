@@ -37,6 +37,10 @@ public:
     // The id of a known atom, or -1 when it was never interned.
     int64_t find(const ATOM& atom) const;
     const ATOM& atomOf(uint32_t id) const;
+    // The atom of an id copied into `out`, without keeping a built ATOM
+    // for it (atomOf keeps one per id it is asked for).
+    void copyAtom(uint32_t id, ATOM& out) const;
+    uint32_t predicateOf(uint32_t id) const { return predicates_[id]; }
     uint32_t size() const { return static_cast<uint32_t>(predicates_.size() + unkept_); }
 
 private:

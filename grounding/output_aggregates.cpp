@@ -23,9 +23,14 @@ int64_t guardOf(const TERM& t) { return t.isInteger() ? t.integerValue() : 0; }
 
 }  // namespace
 
+int32_t PrinterOutputBuilder::elementNumber(uint32_t atomId) {
+    GROUND_ATOM_TABLE.copyAtom(atomId, elementAtom_);
+    return atomNumber(elementAtom_);
+}
+
 void PrinterOutputBuilder::addAggregateElements(const GROUND_SET& set, OutputAggregate& record) {
     for (const GROUND_SET_ELEMENT& e : set.elements) {
-        int32_t n = atomNumber(GROUND_ATOM_TABLE.atomOf(e.atomId));
+        int32_t n = elementNumber(e.atomId);
         int32_t w = record.kind == AGGR_SUM ? e.value.integerValue() : 1;
         record.elements.push_back({n, w});
     }
@@ -55,11 +60,11 @@ void PrinterOutputBuilder::addExtremumAggregateRules(int32_t n, const AGGREGATEF
     int32_t f = internName("#aggregate_id_" + std::to_string(n) + "F").first;
     for (const GROUND_SET_ELEMENT& e : set.elements) {
         int64_t v = e.value.integerValue();
-        if (isMin ? v < lower : v > upper) storeRule(1, {-f, atomNumber(GROUND_ATOM_TABLE.atomOf(e.atomId))});
+        if (isMin ? v < lower : v > upper) storeRule(1, {-f, elementNumber(e.atomId)});
     }
     for (const GROUND_SET_ELEMENT& e : set.elements) {
         int64_t v = e.value.integerValue();
-        if (v >= lower && v <= upper) storeRule(1, {-n, atomNumber(GROUND_ATOM_TABLE.atomOf(e.atomId)), -f});
+        if (v >= lower && v <= upper) storeRule(1, {-n, elementNumber(e.atomId), -f});
     }
     bool someTrue = isMin ? fn.getMinTrue() != INT32_MAX : fn.getMaxTrue() != INT32_MIN;
     int64_t trueValue = isMin ? fn.getMinTrue() : fn.getMaxTrue();

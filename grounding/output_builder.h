@@ -200,6 +200,8 @@ private:
     void writeAggregates();
     void writeList(int type, PackedIdList& ids);
     void writeQueryMark();
+    // The number of an element atom's name (an id of the ground atom table).
+    int32_t elementNumber(uint32_t atomId);
     int32_t thresholdAtom(const std::string& name, int32_t kind, int64_t lower, const GROUND_SET& set);
     void addExtremumAggregateRules(int32_t n, const AGGREGATEFUNCTION& fn, const GROUND_SET& set, int64_t lower,
                                    int64_t upper);
@@ -232,6 +234,7 @@ private:
     bool streaming_ = false;    // new true atom names are written at once
     int32_t streamed_ = 0;      // names written so, after those of names_
     ATOM trueAtom_;             // scratch
+    ATOM elementAtom_;          // scratch
 
     OutputBuffer out_;
     std::string scratch_;                    // a prefix or a name being spelled
