@@ -73,6 +73,11 @@ bool PredicateStore::equalTuple(uint32_t slot, const TERM* tuple) const {
     return true;
 }
 
+// The table holds `atoms` atoms and one more while at most four fifths of
+// it are used: the 32-bit hash beside each slot keeps the longer probes
+// cheap, and a table that doubles later holds less at every size.
+static bool roomFor(size_t atoms, size_t tableSize) { return (atoms + 1) * 5 <= tableSize * 4; }
+
 // Doubles the table; the hash in each entry places it anew without reading
 // the tuple. A table starts small: programs with a predicate per input line
 // (a front-end's hypotheses) have hundreds of thousands of one-atom stores.
@@ -83,7 +88,7 @@ void PredicateStore::reserve(size_t atoms) {
     state_.reserve(state_.size() + atoms);
     if (arity_ == 0) return;
     size_t size = std::max<size_t>(table_.size(), 16);
-    while ((count_ + atoms + 1) * 4 > size * 3) size *= 2;
+    while (!roomFor(count_ + atoms, size)) size *= 2;
     if (size > table_.size()) rehash(size);
 }
 
@@ -122,7 +127,7 @@ uint32_t PredicateStore::findOrAdd(const TERM* tuple) {
         }
         return 0;
     }
-    if ((static_cast<size_t>(count_) + 1) * 4 > table_.size() * 3) growTable();
+    if (!roomFor(count_, table_.size())) growTable();
     uint32_t h = static_cast<uint32_t>(hashTuple(tuple));
     size_t mask = table_.size() - 1;
     size_t i = h & mask;
