@@ -200,6 +200,24 @@ void assignRandomly(MODEL_GENERATOR& g, const std::vector<uint32_t>& undefined, 
     }
 }
 
+// Opens a choice level, makes one random assignment there and propagates it.
+bool chooseAndPropagate(MODEL_GENERATOR& g, INTERPRETATION& I, const std::vector<uint32_t>& undefined,
+                        std::mt19937& rng) {
+    I.pushChoiceMarkers();
+    ++g.level;
+    assignRandomly(g, undefined, rng);
+    return g.propagate(I);
+}
+
+// Takes the newest choice level back: the values and every undo log.
+void undoLevel(MODEL_GENERATOR& g, INTERPRETATION& I) {
+    I.undoToMarker();
+    --g.level;
+    g.ruleUndo.unwindTo(g.level);
+    g.supportUndo.unwindTo(g.level);
+    g.aggregateUndo.unwindTo(g.level);
+}
+
 TEST(PropagationProperty, CountersMatchRecomputationAfterEveryUndo) {
     atomOfLocal(7);
     std::mt19937 rng(20261217);
@@ -231,20 +249,14 @@ TEST(PropagationProperty, CountersMatchRecomputationAfterEveryUndo) {
             bool choose = !undefined.empty() && open.size() < 4 && (open.empty() || rng() % 3 != 0);
             if (choose) {
                 open.push_back({I.values, I.cost});
-                I.pushChoiceMarkers();
-                ++g->level;
-                assignRandomly(*g, undefined, rng);
-                if (g->propagate(I)) {
+                if (chooseAndPropagate(*g, I, undefined, rng)) {
                     expectConsistent(*g, p, I, where + " after a propagation");
                     continue;
                 }
             } else if (open.empty()) {
                 break;
             }
-            I.undoToMarker();
-            --g->level;
-            g->ruleUndo.unwindTo(g->level);
-            g->supportUndo.unwindTo(g->level);
+            undoLevel(*g, I);
             EXPECT_EQ(I.values, open.back().values) << where;
             EXPECT_EQ(I.cost, open.back().cost) << where;
             open.pop_back();
@@ -280,21 +292,15 @@ std::vector<std::vector<uint8_t>> walkValues(Program& p, uint32_t seed, bool laz
         std::vector<uint32_t> undefined = undefinedAtoms(p, I);
         if (!undefined.empty() && open < 4 && (open == 0 || rng() % 3 != 0)) {
             ++open;
-            I.pushChoiceMarkers();
-            ++g->level;
-            assignRandomly(*g, undefined, rng);
             // A contradiction may be met at another moment, after other
             // assignments: only its being met is compared.
-            bool ok = g->propagate(I);
+            bool ok = chooseAndPropagate(*g, I, undefined, rng);
             trace.push_back(ok ? I.values : std::vector<uint8_t>{});
             if (ok) continue;
         } else if (open == 0) {
             break;
         }
-        I.undoToMarker();
-        --g->level;
-        g->ruleUndo.unwindTo(g->level);
-        g->supportUndo.unwindTo(g->level);
+        undoLevel(*g, I);
         --open;
         trace.push_back(I.values);
     }
@@ -349,17 +355,11 @@ TEST(PropagationProperty, ComponentSourcesMatchRecomputationAfterEveryUndo) {
             std::vector<uint32_t> undefined = undefinedAtoms(p, I);
             if (!undefined.empty() && open.size() < 5 && (open.empty() || rng() % 3 != 0)) {
                 open.push_back(I.values);
-                I.pushChoiceMarkers();
-                ++g->level;
-                assignRandomly(*g, undefined, rng);
-                if (g->propagate(I)) continue;
+                if (chooseAndPropagate(*g, I, undefined, rng)) continue;
             } else if (open.empty()) {
                 break;
             }
-            I.undoToMarker();
-            --g->level;
-            g->ruleUndo.unwindTo(g->level);
-            g->supportUndo.unwindTo(g->level);
+            undoLevel(*g, I);
             EXPECT_EQ(I.values, open.back()) << "program " << round;
             open.pop_back();
         }
@@ -556,10 +556,7 @@ TEST(PropagationProperty, AggregateBoundsMatchRecomputationAfterEveryUndo) {
                 bool choose = !undefined.empty() && open.size() < 4 && (open.empty() || rng() % 3 != 0);
                 if (choose) {
                     open.push_back({I.values, currentBounds(aggregates)});
-                    I.pushChoiceMarkers();
-                    ++g->level;
-                    assignRandomly(*g, undefined, rng);
-                    if (g->propagate(I)) {
+                    if (chooseAndPropagate(*g, I, undefined, rng)) {
                         expectConsistent(*g, p, I, where + " after a propagation");
                         expectAggregatesConsistent(aggregates, I.values, where + " after a propagation");
                         continue;
@@ -567,11 +564,7 @@ TEST(PropagationProperty, AggregateBoundsMatchRecomputationAfterEveryUndo) {
                 } else if (open.empty()) {
                     break;
                 }
-                I.undoToMarker();
-                --g->level;
-                g->ruleUndo.unwindTo(g->level);
-                g->supportUndo.unwindTo(g->level);
-                g->aggregateUndo.unwindTo(g->level);
+                undoLevel(*g, I);
                 ++undos;
                 EXPECT_EQ(I.values, open.back().values) << where;
                 EXPECT_EQ(currentBounds(aggregates), open.back().bounds) << where;
