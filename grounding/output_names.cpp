@@ -3,6 +3,7 @@
 #include "grounding/output_names.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 #include "core/print.h"
@@ -74,7 +75,8 @@ void TextArena::grow() {
     slots_.swap(slots);
 }
 
-int64_t TextArena::find(std::string_view s) const {
+int64_t TextArena::find(std::string_view s) {
+    indexNew();
     if (slots_.empty()) return -1;
     uint32_t h = static_cast<uint32_t>(hashText(s));
     size_t mask = slots_.size() - 1;
@@ -87,6 +89,7 @@ int64_t TextArena::find(std::string_view s) const {
 }
 
 std::pair<uint32_t, bool> TextArena::intern(std::string_view s) {
+    indexNew();
     if ((indexed_ + 1) * 4 > slots_.size() * 3) grow();
     uint32_t h = static_cast<uint32_t>(hashText(s));
     size_t mask = slots_.size() - 1;
@@ -100,10 +103,33 @@ std::pair<uint32_t, bool> TextArena::intern(std::string_view s) {
     uint32_t id = append(s);
     slots_[i] = (static_cast<uint64_t>(h) << 32) | (id + 1);
     ++indexed_;
+    unindexedFrom_ = size();
     return {id, true};
 }
 
-uint32_t TextArena::appendUnindexed(std::string_view s) { return append(s); }
+uint32_t TextArena::appendUnindexed(std::string_view s) {
+    indexNew();
+    uint32_t id = append(s);
+    unindexedFrom_ = size();
+    return id;
+}
+
+uint32_t TextArena::appendNew(std::string_view s) { return append(s); }
+
+// The texts are distinct from each other and from the indexed ones: each
+// takes the first free slot of its probe sequence.
+void TextArena::indexNewTexts() {
+    for (size_t id = unindexedFrom_; id < size(); ++id) {
+        if ((indexed_ + 1) * 4 > slots_.size() * 3) grow();
+        uint32_t h = static_cast<uint32_t>(hashText(text(static_cast<uint32_t>(id))));
+        size_t mask = slots_.size() - 1;
+        size_t i = h & mask;
+        while (slots_[i] != 0) i = (i + 1) & mask;
+        slots_[i] = (static_cast<uint64_t>(h) << 32) | (id + 1);
+        ++indexed_;
+    }
+    unindexedFrom_ = size();
+}
 
 uint32_t TextArena::append(std::string_view s) {
     if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < s.size()) {
@@ -155,9 +181,12 @@ void TextArena::clear() {
     std::vector<uint64_t>{0}.swap(ends_);
     std::vector<uint64_t>().swap(slots_);
     indexed_ = 0;
+    unindexedFrom_ = 0;
 }
 
 void OutputNames::encodePrefix(uint32_t prefix) {
+    if (prefix >= prefixMet_.size()) prefixMet_.resize(prefix + 1, false);
+    prefixMet_[prefix] = true;
     key_.clear();
     putVarint(key_, prefix);
 }
@@ -186,7 +215,7 @@ std::pair<int32_t, bool> OutputNames::intern(std::string_view name) {
     return {static_cast<int32_t>(n), fresh};
 }
 
-int32_t OutputNames::find(std::string_view name) const {
+int32_t OutputNames::find(std::string_view name) {
     int64_t prefix = prefixes_.find(name);
     if (prefix < 0) return -1;
     std::string key;
@@ -251,6 +280,22 @@ std::pair<int32_t, bool> OutputNames::internAtom(uint32_t prefix, const TERM* ar
     return {static_cast<int32_t>(n), fresh};
 }
 
+int32_t OutputNames::appendFreshAtoms(uint32_t prefix, const TERM* tuples, size_t count, uint32_t arity) {
+    if (arity == 0 || !keepsStructure()) return -1;
+    if (prefix < prefixMet_.size() && prefixMet_[prefix]) return -1;
+    for (size_t k = 0; k < count * arity; ++k) {
+        const TERM& t = tuples[k];
+        if (t.isVariable() || t.isNull() || (t.isComplex() && !complexOf(t).ground)) return -1;
+    }
+    auto first = static_cast<int32_t>(keys_.size());
+    for (size_t k = 0; k < count; ++k) {
+        encodePrefix(prefix);
+        for (uint32_t i = 0; i < arity; ++i) encodeArgument(tuples[k * arity + i]);
+        keys_.appendNew(key_);
+    }
+    return first;
+}
+
 bool OutputNames::isHidden(int32_t n) const {
     const char* p = keys_.text(static_cast<uint32_t>(n)).data();
     std::string_view prefix = prefixes_.text(static_cast<uint32_t>(getVarint(p)));
@@ -264,9 +309,15 @@ void OutputNames::appendName(std::string& out, int32_t n) const {
     out += prefixes_.text(static_cast<uint32_t>(getVarint(p)));
     if (p == end) return;
     out += '(';
+    char digits[16];
     for (bool first = true; p < end; first = false) {
         if (!first) out += ',';
-        appendTerm(out, decodeArgument(getVarint(p)));
+        TERM t = decodeArgument(getVarint(p));
+        if (t.isInteger()) {  // most arguments: spelled here, without a call
+            out.append(digits, std::to_chars(digits, digits + sizeof digits, t.integer).ptr);
+            continue;
+        }
+        appendTerm(out, t);
     }
     out += ')';
 }

@@ -33,10 +33,14 @@ public:
     std::pair<uint32_t, bool> intern(std::string_view text);
     // Appends a text that lookups do not find.
     uint32_t appendUnindexed(std::string_view text);
+    // Appends a text the caller knows to be new and distinct from every
+    // other; it enters the index only when a lookup comes, so that texts
+    // nothing looks up never cost an index.
+    uint32_t appendNew(std::string_view text);
     // Forgets every text and its index.
     void clear();
     // The id of a known text, or -1.
-    int64_t find(std::string_view text) const;
+    int64_t find(std::string_view text);
 
     std::string_view text(uint32_t id) const {
         uint64_t end = ends_[id + 1];
@@ -52,6 +56,11 @@ public:
 private:
     void grow();
     uint32_t append(std::string_view text);
+    // Enters the texts appended by appendNew into the index.
+    void indexNew() {
+        if (unindexedFrom_ < size()) indexNewTexts();
+    }
+    void indexNewTexts();
 
     std::vector<std::string> blocks_;
     // Where text id - 1 ends: its block in the high half, the end's offset
@@ -61,6 +70,8 @@ private:
     // half; 0 for an empty slot.
     std::vector<uint64_t> slots_;
     size_t indexed_ = 0;
+    // The texts from this id on came by appendNew and are not indexed yet.
+    size_t unindexedFrom_ = 0;
 };
 
 class OutputNames {
@@ -75,8 +86,13 @@ public:
     std::pair<int32_t, bool> internAtom(uint32_t prefix, const TERM* args, uint32_t arity);
     // Appends a name that lookups do not find ("#false" as number 0).
     void appendUnindexed(std::string_view name);
+    // Numbers count distinct tuples of arity (at least 1) ground terms each
+    // as the names prefix(tuple), in order, without looking any of them up:
+    // no name of the prefix may have been met. Returns the first number, or
+    // -1 (entering nothing) when they cannot be numbered that way.
+    int32_t appendFreshAtoms(uint32_t prefix, const TERM* tuples, size_t count, uint32_t arity);
     // The number of a known text name, or -1.
-    int32_t find(std::string_view name) const;
+    int32_t find(std::string_view name);
     // The number of the known name prefix(args), or -1; enters nothing.
     int32_t findAtom(uint32_t prefix, const TERM* args, uint32_t arity);
     // Whether names are kept as structure, so that findAtom finds every
@@ -113,6 +129,8 @@ private:
     void switchToText();
 
     TextArena prefixes_;  // prefixes and text names
+    // Per prefix id: whether a key with it was ever made.
+    std::vector<bool> prefixMet_;
     TextArena keys_;      // the key of every name, by number
     std::string key_;     // the key being looked up
     std::string scratch_;

@@ -64,7 +64,15 @@ void PrinterOutputBuilder::numberInputFacts() {
         size_t count = 0;
         uint32_t arity = 0;
         if (const TERM* tuples = edbFacts.sortedStagedFacts(p, count, arity)) {
-            for (size_t k = 0; k < count; ++k) addTrueAtom(p, tuples + k * arity, arity, -1);
+            // Staged facts are distinct: when their predicate has no name
+            // yet, none of them can be met before, and none is looked up.
+            int32_t first = streaming_ ? -1 : names_.appendFreshAtoms(prefixOf(p), tuples, count, arity);
+            for (size_t k = 0; k < count; ++k) {
+                if (first >= 0)
+                    trueAtomIds_.push_back(first + static_cast<int32_t>(k));
+                else
+                    addTrueAtom(p, tuples + k * arity, arity, -1);
+            }
             continue;
         }
         for (const ATOM& a : *edbFacts.setOf(p))

@@ -104,5 +104,32 @@ TEST(OutputNames, AtomShapedTextFindsTheAtom) {
     EXPECT_EQ(n.atom("t", {integer(4), constant("c")}), std::make_pair(1, false));
 }
 
+// Facts numbered in a run without lookups are found afterwards by every
+// path (atom, text, a switch to texts) under the same numbers; a run whose
+// prefix already has a name is refused and enters nothing.
+TEST(OutputNames, FreshRunsAreFoundLater) {
+    Names n;
+    ASSERT_EQ(n.atom("q", {integer(1)}).first, 1);
+    std::vector<TERM> tuples;
+    for (int32_t i = 0; i < 3000; ++i) {
+        tuples.push_back(integer(i));
+        tuples.push_back(constant(i % 2 ? "a" : "b"));
+    }
+    uint32_t p = n.names.prefixId("p");
+    EXPECT_EQ(n.names.appendFreshAtoms(n.names.prefixId("q"), tuples.data(), 3000, 2), -1);
+    ASSERT_EQ(n.names.appendFreshAtoms(p, tuples.data(), 3000, 2), 2);
+    ASSERT_EQ(n.names.size(), 3002u);
+    EXPECT_EQ(n.names.name(2), "p(0,b)");
+    EXPECT_EQ(n.names.name(3001), "p(2999,a)");
+    EXPECT_EQ(n.names.appendFreshAtoms(p, tuples.data(), 1, 2), -1) << "p has names now";
+    EXPECT_EQ(n.atom("p", {integer(7), constant("a")}), std::make_pair(9, false));
+    EXPECT_EQ(n.names.findAtom(p, tuples.data() + 2 * 2999, 2), 3001);
+    EXPECT_EQ(n.names.intern("p(5,a)"), std::make_pair(7, false)) << "an atom-shaped text";
+    EXPECT_TRUE(n.names.keepsText());
+    EXPECT_EQ(n.atom("p", {integer(2999), constant("a")}), std::make_pair(3001, false));
+    EXPECT_EQ(n.atom("p", {integer(3000), constant("a")}), std::make_pair(3002, true));
+    EXPECT_EQ(n.names.appendFreshAtoms(n.names.prefixId("r"), tuples.data(), 1, 2), -1) << "names are texts";
+}
+
 }  // namespace
 }  // namespace zeb
