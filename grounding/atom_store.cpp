@@ -144,6 +144,41 @@ uint32_t PredicateStore::findOrAdd(const TERM* tuple) {
     return s;
 }
 
+size_t PredicateStore::distinctInFixedI(uint32_t position) const {
+    if (const ArgumentMultimap* map = index_.builtOnI(position)) return map->distinctKeys();
+    // Open addressing over the keys; key 0 (the integer of table index 0)
+    // is counted apart, as 0 marks an empty entry.
+    std::vector<uint64_t> keys(16, 0);
+    size_t distinct = 0;
+    bool zero = false;
+    for (uint32_t s = 0; s < count_; ++s) {
+        if (inI(s) == TRUTH_ABSENT) continue;
+        uint64_t key = termKey(args(s)[position]);
+        if (key == 0) {
+            zero = true;
+            continue;
+        }
+        if ((distinct + 1) * 4 > keys.size() * 3) {
+            std::vector<uint64_t> old(keys.size() * 2, 0);
+            old.swap(keys);
+            for (uint64_t k : old)
+                if (k != 0) {
+                    size_t i = mixHash(k) & (keys.size() - 1);
+                    while (keys[i] != 0) i = (i + 1) & (keys.size() - 1);
+                    keys[i] = k;
+                }
+        }
+        size_t mask = keys.size() - 1;
+        size_t i = mixHash(key) & mask;
+        while (keys[i] != 0 && keys[i] != key) i = (i + 1) & mask;
+        if (keys[i] == 0) {
+            keys[i] = key;
+            ++distinct;
+        }
+    }
+    return distinct + (zero ? 1 : 0);
+}
+
 void PredicateStore::releaseLookups(bool keepOutputNumbers) {
     std::vector<uint64_t>().swap(table_);
     index_ = INDEX_TYPE(arity_, false);
@@ -188,11 +223,16 @@ ARGUMENT_STATUS INDEX_TYPE::status(uint32_t argument) const {
     return argument < deltaPart.size() && deltaPart[argument] ? BUILT_ON_I_AND_DELTA : BUILT_ON_I;
 }
 
-const ArgumentMultimap& INDEX_TYPE::find(const PredicateStore& store, uint32_t argument, INDEX_PART part) {
+const ArgumentMultimap& INDEX_TYPE::find(const PredicateStore& store, uint32_t argument, INDEX_PART part,
+                                         bool lookup) {
     bool delta = part == PART_DELTA_TRUE || part == PART_DELTA_UNDEFINED;
     if (!parts_) parts_ = std::make_unique<Parts>();
     auto& parts = delta ? parts_->deltaPart : parts_->iPart;
     if (parts.size() < arity_) parts.resize(arity_);
+    if (lookup && !delta) {
+        if (parts_->lookedUp.size() < arity_) parts_->lookedUp.resize(arity_, 0);
+        parts_->lookedUp[argument] = 1;
+    }
     auto& map = parts[argument];
     if (!map) {
         if (delta) {
@@ -208,6 +248,13 @@ const ArgumentMultimap& INDEX_TYPE::find(const PredicateStore& store, uint32_t a
         }
     }
     return *map;
+}
+
+void INDEX_TYPE::releaseCountOnly() {
+    if (!parts_) return;
+    auto& iPart = parts_->iPart;
+    for (uint32_t p = 0; p < iPart.size(); ++p)
+        if (p >= parts_->lookedUp.size() || !parts_->lookedUp[p]) iPart[p].reset();
 }
 
 void INDEX_TYPE::insert(const PredicateStore& store, uint32_t slot) {

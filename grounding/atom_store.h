@@ -92,9 +92,18 @@ public:
 
     // The multimap of the argument for the part (true and undefined parts
     // of I, or of Delta, are the same multimap), built when needed.
-    const ArgumentMultimap& find(const PredicateStore& store, uint32_t argument, INDEX_PART part);
+    // `lookup` is false when only the multimap's count of keys is read.
+    const ArgumentMultimap& find(const PredicateStore& store, uint32_t argument, INDEX_PART part,
+                                 bool lookup = true);
+    // The multimap over I of the argument, nullptr while not built.
+    const ArgumentMultimap* builtOnI(uint32_t argument) const {
+        return parts_ && argument < parts_->iPart.size() ? parts_->iPart[argument].get() : nullptr;
+    }
     // Enters a slot newly committed to I into every built I multimap.
     void insert(const PredicateStore& store, uint32_t slot);
+    // Frees the multimaps over I that no lookup has read, only a count of
+    // their keys (once the predicate's atoms no longer change).
+    void releaseCountOnly();
     // Empties the Delta multimaps (statuses 3 become 2).
     void clearDelta() {
         if (parts_) parts_->deltaPart.clear();
@@ -106,6 +115,7 @@ private:
     struct Parts {
         std::vector<std::unique_ptr<ArgumentMultimap>> iPart;
         std::vector<std::unique_ptr<ArgumentMultimap>> deltaPart;
+        std::vector<uint8_t> lookedUp;  // per argument: a lookup read the I multimap
     };
     uint32_t arity_;
     bool inputPredicate_;
@@ -152,9 +162,15 @@ public:
     // The predicate's argument indices.
     INDEX_TYPE& index() { return index_; }
     // Number of distinct values at a position in I (and Delta).
-    size_t distinctInI(uint32_t position) { return index_.find(*this, position, PART_I_TRUE).distinctKeys(); }
+    size_t distinctInI(uint32_t position) {
+        return index_.find(*this, position, PART_I_TRUE, false).distinctKeys();
+    }
+    // The same count for a predicate whose atoms no longer change: taken
+    // from the argument's index when one is built, otherwise counted once
+    // without building an index that no lookup may ever read.
+    size_t distinctInFixedI(uint32_t position) const;
     size_t distinctInDelta(uint32_t position) {
-        return delta_.empty() ? 0 : index_.find(*this, position, PART_DELTA_TRUE).distinctKeys();
+        return delta_.empty() ? 0 : index_.find(*this, position, PART_DELTA_TRUE, false).distinctKeys();
     }
 
     // Frees the lookup structures (table and indices, and the cache of

@@ -208,7 +208,12 @@ bool INSTANTIATOR::instantiate(int& status) {
             for (uint32_t p : plan_.predicatesOf(c))
                 if (!complete_[p] && statistics_) statistics_->invalidate(p);
         }
-        for (uint32_t p : plan_.predicatesOf(c)) complete_[p] = 1;
+        // The component's atoms are final: indices built only to count
+        // values give way to a count taken when asked for.
+        for (uint32_t p : plan_.predicatesOf(c)) {
+            complete_[p] = 1;
+            if (PredicateStore* store = store_.find(p)) store->index().releaseCountOnly();
+        }
         completePendingRules();
         for (size_t i = split; i < rules.size(); ++i) releaseRule(*rules[i], c);
     }
@@ -240,6 +245,10 @@ bool INSTANTIATOR::instantiate(int& status) {
         if (releasableRules_ && !hasAggregate(weak.body.literals())) weak.body = CONJUNCTION();
     }
     status = 0;
+    // Every statement is ground: the hash tables and argument indices are
+    // not read again, and the output that follows needs their memory.
+    for (uint32_t p = 0; p < store_.predicateCount(); ++p)
+        if (PredicateStore* store = store_.find(p)) store->releaseLookups(true);
     if (keepInterpretation_)
         materializeInterpretation();
     else

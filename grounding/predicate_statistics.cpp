@@ -25,8 +25,11 @@ double PREDICATE_STATISTICS::value(uint32_t predicate, uint32_t position, bool r
         if (!s) {
             v = 0.0;
         } else {
-            size_t n = s->distinctInI(position);
-            if (recursive) n += s->distinctInDelta(position);
+            // A predicate read without recursion no longer changes: its
+            // count is final, and its index is built only when a lookup
+            // needs it.
+            size_t n = recursive ? s->distinctInI(position) + s->distinctInDelta(position)
+                                 : s->distinctInFixedI(position);
             v = static_cast<double>(n);
         }
     }

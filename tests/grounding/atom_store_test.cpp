@@ -91,6 +91,45 @@ TEST(AtomStore, IndicesFollowCommitsAndDelta) {
     EXPECT_EQ(chain(first, TERM::ofInteger(3)), std::vector<uint32_t>{s3});
 }
 
+// Counting the values of a predicate whose atoms are final builds no index,
+// and gives what an index would: atoms absent from I are not counted, and
+// the count holds across the counter's growth and for the first interned
+// integer.
+TEST(AtomStore, FixedCountBuildsNoIndexAndMatchesIndexCount) {
+    PredicateStore store(2, true);
+    for (int x = 0; x < 3000; ++x) {
+        TERM t[] = {TERM::ofInteger(x % 1000), TERM::ofInteger(x)};
+        uint32_t s = store.findOrAdd(t);
+        if (x % 7 != 3) store.commitToI(s, TRUTH_TRUE);
+    }
+    TERM absent[] = {TERM::ofInteger(5000), TERM::ofInteger(5000)};
+    store.findOrAdd(absent);
+    size_t first = store.distinctInFixedI(0), second = store.distinctInFixedI(1);
+    EXPECT_EQ(store.index().status(0), NOT_BUILT);
+    EXPECT_EQ(store.index().status(1), NOT_BUILT);
+    EXPECT_EQ(first, 1000u);
+    EXPECT_EQ(second, store.distinctInI(1));
+    EXPECT_EQ(second, 3000u - 429u);  // 429 of the x in 0..2999 leave 3 modulo 7
+}
+
+// Once a predicate's atoms are final, a multimap built only for its count
+// is freed; one that a lookup read stays.
+TEST(AtomStore, ReleaseCountOnlyKeepsLookedUpIndices) {
+    PredicateStore store(2, false);
+    for (int x = 0; x < 10; ++x) {
+        TERM t[] = {TERM::ofInteger(x), TERM::ofInteger(x / 2)};
+        store.commitToI(store.findOrAdd(t), TRUTH_TRUE);
+    }
+    EXPECT_EQ(store.distinctInI(0), 10u);
+    const ArgumentMultimap& looked = store.index().find(store, 1, PART_I_TRUE);
+    EXPECT_EQ(looked.distinctKeys(), 5u);
+    store.index().releaseCountOnly();
+    EXPECT_EQ(store.index().status(0), NOT_BUILT);
+    EXPECT_EQ(store.index().status(1), BUILT_ON_I);
+    EXPECT_EQ(store.distinctInFixedI(0), 10u);
+    EXPECT_EQ(store.distinctInFixedI(1), 5u);
+}
+
 // A propositional predicate keeps its one atom in slot 0, without a table;
 // its truth, Delta and output number work as for any other store.
 TEST(AtomStore, PropositionalStoreHoldsOneAtom) {
