@@ -21,7 +21,9 @@ void ArgumentMultimap::grow() {
 }
 
 void ArgumentMultimap::insert(const TERM& term, uint32_t slot) {
-    if ((used_ + 1) * 4 > table_.size() * 3) grow();
+    // Four fifths full at most: the key inside each bucket keeps the longer
+    // probes cheap, and a table that doubles later holds less at every size.
+    if ((used_ + 1) * 5 > table_.size() * 4) grow();
     uint32_t at = slot - base_;
     // resize grows the capacity geometrically but touches only what is used.
     if (at >= next_.size()) next_.resize(static_cast<size_t>(at) + 1, NO_SLOT);

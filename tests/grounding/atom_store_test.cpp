@@ -26,6 +26,18 @@ TEST(AtomStore, MultimapFromABaseSlot) {
     EXPECT_EQ(m.distinctKeys(), 2u);
 }
 
+// Through every growth of a table filled up to four fifths, each key keeps
+// its chain in insertion order, and keys never inserted are not found.
+TEST(AtomStore, MultimapChainsSurviveGrowth) {
+    ArgumentMultimap m;
+    const int keys = 52429;  // one past four fifths of 65536 buckets
+    for (uint32_t s = 0; s < 2u * keys; ++s) m.insert(TERM::ofInteger(static_cast<int>(s) % keys), s);
+    EXPECT_EQ(m.distinctKeys(), static_cast<size_t>(keys));
+    for (int k : {0, 1, 4096, keys - 1})
+        EXPECT_EQ(chain(m, TERM::ofInteger(k)), (std::vector<uint32_t>{uint32_t(k), uint32_t(k + keys)}));
+    for (int k : {keys, keys + 1, 3 * keys}) EXPECT_TRUE(chain(m, TERM::ofInteger(k)).empty());
+}
+
 TEST(AtomStore, OneSlotPerAtomAndKeysByType) {
     PredicateStore store(2, false);
     // An integer and a constant with the same table index are different.
