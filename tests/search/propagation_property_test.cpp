@@ -182,6 +182,13 @@ std::unique_ptr<MODEL_GENERATOR> generatorFor(Program& p, const COST_VECTOR& bou
                                              false, p.levels, 0, std::vector<uint32_t>{}, std::vector<uint32_t>{});
 }
 
+// Gives the generator its interpretation, at level 0 with no atom flagged.
+void attach(MODEL_GENERATOR& g, INTERPRETATION& I) {
+    g.current = &I;
+    g.level = 0;
+    g.flaggedTrue.assign(groundAtomCount, 0);
+}
+
 // The program's atoms that are still undefined, in local order.
 std::vector<uint32_t> undefinedAtoms(const Program& p, const INTERPRETATION& I) {
     std::vector<uint32_t> undefined;
@@ -227,9 +234,7 @@ TEST(PropagationProperty, CountersMatchRecomputationAfterEveryUndo) {
         COST_VECTOR bound(p.levels, round % 2 ? COST_UNLIMITED : 3000);
         std::unique_ptr<MODEL_GENERATOR> g = generatorFor(p, bound);
         INTERPRETATION I(groundAtomCount, UNDEFINED, COST_VECTOR(p.levels, 0));
-        g->current = &I;
-        g->level = 0;
-        g->flaggedTrue.assign(groundAtomCount, 0);
+        attach(*g, I);
         if (!g->initDataStructures(I)) continue;
         Fields indexed = snapshot(p);
         if (!g->initialPropagation(I)) continue;
@@ -278,9 +283,7 @@ std::vector<std::vector<uint8_t>> walkValues(Program& p, uint32_t seed, bool laz
     COST_VECTOR bound(p.levels, COST_UNLIMITED);
     std::unique_ptr<MODEL_GENERATOR> g = generatorFor(p, bound);
     INTERPRETATION I(groundAtomCount, UNDEFINED, COST_VECTOR(p.levels, 0));
-    g->current = &I;
-    g->level = 0;
-    g->flaggedTrue.assign(groundAtomCount, 0);
+    attach(*g, I);
     if (!g->initDataStructures(I)) return trace;
     g->lazyConstraints = lazy;
     if (!g->initialPropagation(I)) return trace;
@@ -343,9 +346,7 @@ TEST(PropagationProperty, ComponentSourcesMatchRecomputationAfterEveryUndo) {
         if (!g->checkComponents) continue;
         g->verifySources = true;
         INTERPRETATION I(groundAtomCount, UNDEFINED, COST_VECTOR(0, 0));
-        g->current = &I;
-        g->level = 0;
-        g->flaggedTrue.assign(groundAtomCount, 0);
+        attach(*g, I);
         if (!g->initDataStructures(I) || !g->initialPropagation(I)) continue;
         ++checkedPrograms;
         I.trailEnabled = true;
@@ -529,9 +530,7 @@ TEST(PropagationProperty, AggregateBoundsMatchRecomputationAfterEveryUndo) {
         COST_VECTOR bound(p.levels, COST_UNLIMITED);
         std::unique_ptr<MODEL_GENERATOR> g = generatorFor(p, bound);
         INTERPRETATION I(groundAtomCount, UNDEFINED, COST_VECTOR(p.levels, 0));
-        g->current = &I;
-        g->level = 0;
-        g->flaggedTrue.assign(groundAtomCount, 0);
+        attach(*g, I);
         std::vector<std::pair<int32_t, int32_t>> built = currentBounds(aggregates);
         std::string where = "program " + std::to_string(round);
         if (!g->initDataStructures(I)) {
