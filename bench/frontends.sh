@@ -45,16 +45,12 @@ measure() {
 
 for c in "${cases[@]}"; do
   case $c in
-    hyp)
+    hyp|hyp-single)
       awk -v n="$n" 'BEGIN { for (i = 0; i < n; i++) printf "h%d.\n", i }' > "$work/big.hyp"
       printf 'alarm :- h1.\nalarm :- h2, h3.\n' > "$work/theory.dl"
       printf 'alarm.\n' > "$work/small.obs"
-      measure hyp big.hyp -FD theory.dl big.hyp small.obs ;;
-    hyp-single)
-      awk -v n="$n" 'BEGIN { for (i = 0; i < n; i++) printf "h%d.\n", i }' > "$work/big.hyp"
-      printf 'alarm :- h1.\nalarm :- h2, h3.\n' > "$work/theory.dl"
-      printf 'alarm.\n' > "$work/small.obs"
-      measure hyp-single big.hyp -FDsingle theory.dl big.hyp small.obs ;;
+      option=-FD; [ "$c" = hyp ] || option=-FDsingle
+      measure "$c" big.hyp "$option" theory.dl big.hyp small.obs ;;
     obs)
       awk -v n="$n" 'BEGIN { for (i = 0; i < n; i++) printf "o(%d).\n", (i * 7919) % n }' > "$work/big.obs"
       printf 'o(X) :- #int(X), ab(c).\n' > "$work/theory.dl"
