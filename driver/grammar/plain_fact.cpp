@@ -49,17 +49,19 @@ uint32_t plainFactPredicate(std::string_view name, uint32_t arity) {
 }  // namespace
 
 bool PLAIN_FACT::take(const char* text, size_t length) {
-    text_.assign(text, length);
     arguments_.clear();
-    // The pattern guarantees the shape; only the words are checked here.
-    // text_ ends with a NUL, which stops every scan.
-    const char* all = text_.c_str();
-    size_t at = 0;
+    // The pattern guarantees the shape, ending with ".", which stops every
+    // scan; only the words are checked here.
+    const char* at = text;
+    const char* const end = text + length;
+    auto skipBlanks = [&]() {
+        while (at != end && isBlank(*at)) ++at;
+    };
     auto word = [&]() {
-        while (isBlank(all[at])) ++at;
-        const size_t start = at;
-        while (isWordChar(all[at])) ++at;
-        return std::string_view(all + start, at - start);
+        skipBlanks();
+        const char* start = at;
+        while (at != end && isWordChar(*at)) ++at;
+        return std::string_view(start, static_cast<size_t>(at - start));
     };
     auto acceptable = [](std::string_view w) {
         if (isDigit(w[0])) return w.size() <= 9;
@@ -67,15 +69,15 @@ bool PLAIN_FACT::take(const char* text, size_t length) {
     };
     predicate_ = word();
     if (!acceptable(predicate_)) return false;
-    while (isBlank(all[at])) ++at;
-    if (all[at] == '(') {
+    skipBlanks();
+    if (at != end && *at == '(') {
         do {
             ++at;  // past "(" or ","
             std::string_view argument = word();
             if (!acceptable(argument)) return false;
             arguments_.push_back(argument);
-            while (isBlank(all[at])) ++at;
-        } while (all[at] == ',');
+            skipBlanks();
+        } while (at != end && *at == ',');
     }
     return true;
 }

@@ -22,7 +22,10 @@ namespace zeb {
 // scanner clears it when it is asked for a token.
 extern bool plainFactMayFollow;
 
-// The text of a plain fact split into its words, as views into its own copy.
+// The text of a plain fact split into its words, as views into the text it
+// was taken from. The scanner's text stays in place until it reads its next
+// token, and the grammar completes the fact before that: "statement: FACT"
+// is reduced without a lookahead.
 class PLAIN_FACT {
 public:
     // Takes the text of a match of the scanner's plain-fact pattern. False
@@ -35,7 +38,6 @@ public:
     const std::vector<std::string_view>& arguments() const { return arguments_; }
 
 private:
-    std::string text_;
     std::string_view predicate_;
     std::vector<std::string_view> arguments_;
 };
