@@ -304,10 +304,8 @@ static bool indexBodies(std::vector<C>& cs, std::vector<std::vector<uint32_t>>& 
 }
 
 bool MODEL_GENERATOR::indexConstraints(INTERPRETATION& I) {
-    if (!indexBodies(*constraints, positiveConstraintOccurrences, negativeConstraintOccurrences, I, *this, true,
-                     nullptr))
-        return false;
-    return true;
+    return indexBodies(*constraints, positiveConstraintOccurrences, negativeConstraintOccurrences, I, *this, true,
+                       nullptr);
 }
 
 void MODEL_GENERATOR::buildOccurrenceTable() {

@@ -328,6 +328,10 @@ public:
     // The lazy propagation of the integrity constraints in which literal
     // (atom, negated) became true; false on a contradiction.
     bool closeConstraintLiterals(uint32_t atom, bool negated);
+    // A lazily kept constraint of more literals loses an open literal of the
+    // given sign; it propagates when one is left and none satisfies it. False
+    // on a contradiction.
+    bool closeLazyConstraint(GROUND_CONSTRAINT& c, bool negated);
     // Whether a literal of the constraint is false.
     bool isConstraintSatisfied(const GROUND_CONSTRAINT& c) const;
     // The undefined literals of a constraint that no literal satisfies, or

@@ -233,13 +233,15 @@ bool MODEL_GENERATOR::closeConstraintLiterals(uint32_t atom, bool negated) {
                 assignFalse(other);
             continue;
         }
-        GROUND_CONSTRAINT& c = cs[e & ~CONSTRAINT_RECORD];
-        uint32_t& open = negated ? c.openNegative : c.openPositive;
-        setField(open, open - 1);
-        if (c.openPositive + c.openNegative <= 1 && !isConstraintSatisfied(c) && !propagateConstraint(c))
-            return false;
+        if (!closeLazyConstraint(cs[e & ~CONSTRAINT_RECORD], negated)) return false;
     }
     return true;
+}
+
+bool MODEL_GENERATOR::closeLazyConstraint(GROUND_CONSTRAINT& c, bool negated) {
+    uint32_t& open = negated ? c.openNegative : c.openPositive;
+    setField(open, open - 1);
+    return c.openPositive + c.openNegative > 1 || isConstraintSatisfied(c) || propagateConstraint(c);
 }
 
 bool MODEL_GENERATOR::closeCountedConstraints(uint32_t atom, bool negated) {
@@ -251,14 +253,7 @@ bool MODEL_GENERATOR::closeCountedConstraints(uint32_t atom, bool negated) {
         // satisfies the constraint is asked only when one is left.
         for (uint32_t ci : constraintIds) {
             GROUND_CONSTRAINT& c = cs[ci];
-            if (isBinary(c)) {
-                if (!propagateBinaryConstraint(c)) return false;
-                continue;
-            }
-            uint32_t& open = negated ? c.openNegative : c.openPositive;
-            setField(open, open - 1);
-            if (c.openPositive + c.openNegative <= 1 && !isConstraintSatisfied(c) && !propagateConstraint(c))
-                return false;
+            if (!(isBinary(c) ? propagateBinaryConstraint(c) : closeLazyConstraint(c, negated))) return false;
         }
         return true;
     }

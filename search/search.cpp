@@ -454,8 +454,10 @@ bool MODEL_GENERATOR::literalLeftSince(const INTERPRETATION& I, size_t trailFrom
     for (size_t i = trailFrom; i < I.trail.size(); ++i) {
         if (I.trail[i].atom < 0) continue;  // a choice marker
         uint32_t b = static_cast<uint32_t>(I.trail[i].atom);
-        for (const OccurrenceList* list : {&headOccurrences[b], &positiveBodyOccurrences[b], &negativeBodyOccurrences[b]})
-            for (uint32_t ri : list->rules)
+        const OccurrenceTable::AtomParts parts = occurrences.at(b);
+        for (OccurrenceTable::Part part :
+             {OccurrenceTable::HEAD, OccurrenceTable::POSITIVE_BODY, OccurrenceTable::NEGATIVE_BODY})
+            for (uint32_t ri : parts[part])
                 if (offers(ri)) return true;
     }
     return false;
