@@ -52,6 +52,14 @@ private:
     uint64_t nextIndex_ = 0;
 };
 
+// The home slot of an integer key in an open-addressing table of mask + 1
+// slots (a power of two): a multiplicative hash, whose high bits mix all of
+// the key's bits.
+inline size_t integerSlot(int32_t key, size_t mask) {
+    return static_cast<size_t>((static_cast<uint64_t>(static_cast<uint32_t>(key)) * 0x9E3779B97F4A7C15ull) >> 32) &
+           mask;
+}
+
 // Integer-keyed table: the values by index in one vector. Values from 0 up
 // to a bound that follows the table's size find their index in a direct
 // array (neighbouring values, the common case, touch neighbouring memory);
@@ -76,7 +84,7 @@ public:
         }
         if (slots_.empty()) return {0, false};
         size_t mask = slots_.size() - 1;
-        for (size_t i = slotOf(key, mask);; i = (i + 1) & mask) {
+        for (size_t i = integerSlot(key, mask);; i = (i + 1) & mask) {
             uint32_t s = slots_[i];
             if (s == 0) return {0, false};
             if (values_[s - 1] == key) return {s - 1, true};
@@ -101,7 +109,7 @@ private:
         }
         if ((hashed_ + 1) * 2 > slots_.size()) rehash(slots_.empty() ? 1024 : slots_.size() * 2);
         size_t mask = slots_.size() - 1;
-        for (size_t i = slotOf(key, mask);; i = (i + 1) & mask) {
+        for (size_t i = integerSlot(key, mask);; i = (i + 1) & mask) {
             uint32_t s = slots_[i];
             if (s == 0) {
                 values_.push_back(key);
@@ -115,10 +123,6 @@ private:
 
     // The direct array stays within a few words per value interned.
     uint64_t directLimit() const { return std::max<uint64_t>(4096, 4 * (values_.size() + 1)); }
-    static size_t slotOf(int32_t key, size_t mask) {
-        return static_cast<size_t>((static_cast<uint64_t>(static_cast<uint32_t>(key)) * 0x9E3779B97F4A7C15ull) >> 32) &
-               mask;
-    }
     bool isDirect(int32_t key) const { return key >= 0 && static_cast<uint64_t>(key) < direct_.size(); }
     // Makes the direct array reach key; values that it now covers leave the
     // hashed index.
@@ -139,7 +143,7 @@ private:
         hashed_ = 0;
         for (size_t k = 0; k < values_.size(); ++k) {
             if (isDirect(values_[k])) continue;
-            size_t i = slotOf(values_[k], mask);
+            size_t i = integerSlot(values_[k], mask);
             while (slots[i] != 0) i = (i + 1) & mask;
             slots[i] = static_cast<uint32_t>(k + 1);
             ++hashed_;

@@ -4,6 +4,7 @@
 
 #include <iostream>
 
+#include "core/names_table.h"
 #include "core/print.h"
 
 namespace zeb {
@@ -11,16 +12,11 @@ namespace zeb {
 bool programInconsistent = false;
 PrinterOutputBuilder globalOutputBuilder;
 
-static size_t memberSlot(int32_t x, size_t mask) {
-    return static_cast<size_t>((static_cast<uint64_t>(static_cast<uint32_t>(x)) * 0x9E3779B97F4A7C15ull) >> 32) &
-           mask;
-}
-
 void AtomsSet::rebuildIndex(size_t slotCount) {
     slots_.assign(slotCount, 0);
     const size_t mask = slotCount - 1;
     for (size_t k = 0; k < members_.size(); ++k) {
-        size_t i = memberSlot(members_[k], mask);
+        size_t i = integerSlot(members_[k], mask);
         while (slots_[i] != 0) i = (i + 1) & mask;
         slots_[i] = static_cast<uint32_t>(k + 1);
     }
@@ -29,7 +25,7 @@ void AtomsSet::rebuildIndex(size_t slotCount) {
 bool AtomsSet::indexedInsert(int32_t x) {
     if ((members_.size() + 1) * 2 > slots_.size()) rebuildIndex(std::max<size_t>(slots_.size() * 2, 4 * scanLimit));
     const size_t mask = slots_.size() - 1;
-    size_t i = memberSlot(x, mask);
+    size_t i = integerSlot(x, mask);
     for (; slots_[i] != 0; i = (i + 1) & mask)
         if (members_[slots_[i] - 1] == x) return true;
     members_.push_back(x);

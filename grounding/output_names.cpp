@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/print.h"
+#include "grounding/packed_ints.h"
 
 namespace zeb {
 
@@ -146,29 +147,12 @@ uint32_t TextArena::append(std::string_view s) {
 
 namespace {
 
-void putVarint(std::string& out, uint64_t v) {
-    while (v >= 0x80) {
-        out += static_cast<char>((v & 0x7f) | 0x80);
-        v >>= 7;
-    }
-    out += static_cast<char>(v);
-}
-
-uint64_t getVarint(const char*& p) {
-    uint64_t v = 0;
-    for (int shift = 0;; shift += 7) {
-        uint8_t byte = static_cast<uint8_t>(*p++);
-        v |= static_cast<uint64_t>(byte & 0x7f) << shift;
-        if (byte < 0x80) return v;
-    }
-}
-
 TERM decodeArgument(uint64_t word) {
     TERM t;
     t.type = static_cast<int32_t>(word & 7);
     uint64_t payload = word >> 3;
     if (t.type == TERM_INTEGER)
-        t.integer = static_cast<int32_t>(static_cast<uint32_t>(payload >> 1) ^ (0u - static_cast<uint32_t>(payload & 1)));
+        t.integer = static_cast<int32_t>(unzigzag(payload));
     else
         t.value = payload;
     return t;
@@ -192,11 +176,7 @@ void OutputNames::encodePrefix(uint32_t prefix) {
 }
 
 void OutputNames::encodeArgument(const TERM& t) {
-    uint64_t payload = t.value;
-    if (t.isInteger()) {
-        uint32_t v = static_cast<uint32_t>(t.integerValue());
-        payload = (v << 1) ^ (0u - (v >> 31));
-    }
+    uint64_t payload = t.isInteger() ? zigzag(t.integerValue()) : t.value;
     putVarint(key_, (payload << 3) | static_cast<uint64_t>(t.type & 7));
 }
 

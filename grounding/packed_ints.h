@@ -10,6 +10,32 @@
 
 namespace zeb {
 
+// The variable-length code: seven bits a byte, low bits first, the high bit
+// set on every byte but the last.
+template <class Bytes>
+void putVarint(Bytes& out, uint64_t v) {
+    using Byte = typename Bytes::value_type;
+    while (v >= 0x80) {
+        out.push_back(static_cast<Byte>((v & 0x7f) | 0x80));
+        v >>= 7;
+    }
+    out.push_back(static_cast<Byte>(v));
+}
+// Reads one code at p and moves p past it.
+template <class Byte>
+uint64_t getVarint(const Byte*& p) {
+    uint64_t v = 0;
+    for (int shift = 0;; shift += 7) {
+        uint8_t byte = static_cast<uint8_t>(*p++);
+        v |= static_cast<uint64_t>(byte & 0x7f) << shift;
+        if (byte < 0x80) return v;
+    }
+}
+// A signed number as an unsigned one in which small magnitudes of either
+// sign stay small.
+inline uint64_t zigzag(int64_t v) { return (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63); }
+inline int64_t unzigzag(uint64_t v) { return static_cast<int64_t>(v >> 1) ^ -static_cast<int64_t>(v & 1); }
+
 class PackedInts {
 public:
     static constexpr size_t blockBytes = size_t{1} << 18;
@@ -23,16 +49,9 @@ public:
             blocks_.back().reserve(std::max(blockBytes, need));
         }
     }
-    void put(uint64_t v) {
-        std::vector<uint8_t>& b = blocks_.back();
-        while (v >= 0x80) {
-            b.push_back(static_cast<uint8_t>(v | 0x80));
-            v >>= 7;
-        }
-        b.push_back(static_cast<uint8_t>(v));
-    }
+    void put(uint64_t v) { putVarint(blocks_.back(), v); }
     // A signed number: small magnitudes of either sign take few bytes.
-    void putSigned(int64_t v) { put((static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63)); }
+    void putSigned(int64_t v) { put(zigzag(v)); }
 
     std::vector<std::vector<uint8_t>>& blocks() { return blocks_; }
     bool empty() const { return blocks_.empty(); }
@@ -43,18 +62,8 @@ public:
     public:
         explicit Reader(const std::vector<uint8_t>& block) : p_(block.data()), end_(block.data() + block.size()) {}
         bool done() const { return p_ == end_; }
-        uint64_t get() {
-            uint64_t v = 0;
-            for (int shift = 0;; shift += 7) {
-                uint8_t byte = *p_++;
-                v |= static_cast<uint64_t>(byte & 0x7f) << shift;
-                if (byte < 0x80) return v;
-            }
-        }
-        int64_t getSigned() {
-            uint64_t v = get();
-            return static_cast<int64_t>(v >> 1) ^ -static_cast<int64_t>(v & 1);
-        }
+        uint64_t get() { return getVarint(p_); }
+        int64_t getSigned() { return unzigzag(get()); }
 
     private:
         const uint8_t* p_;
