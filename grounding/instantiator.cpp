@@ -141,22 +141,18 @@ size_t INSTANTIATOR::releasableIndex(const RULE* rule) const {
     return static_cast<size_t>(rule - first);
 }
 
-void INSTANTIATOR::planRuleRelease() {
-    if (!releasableRules_) return;
-    lastComponentOfRule_.assign(releasableRules_->size(), NO_COMPONENT_NUMBER);
-    for (uint32_t c = 0; c < plan_.componentCount(); ++c)
-        for (const RULE* r : plan_.rulesOf(c)) {
-            const size_t i = releasableIndex(r);
-            if (i != SIZE_MAX) lastComponentOfRule_[i] = c;
-        }
-}
-
-void INSTANTIATOR::releaseRule(const RULE& rule, uint32_t component) {
+// A rule is grounded in the first component that lists it; the later ones
+// skip it. It is freed once grounded there, so that a front-end's guesses
+// over two predicates do not wait for the last of them.
+void INSTANTIATOR::releaseRule(const RULE& rule) {
     if (!releasableRules_) return;
     const size_t i = releasableIndex(&rule);
-    if (i == SIZE_MAX || lastComponentOfRule_[i] != component || hasAggregate(rule)) return;
+    if (i == SIZE_MAX || hasAggregate(rule)) return;
     (*releasableRules_)[i] = RULE();
 }
+
+// A freed rule has neither head nor body; the plan holds no other such rule.
+static bool isReleased(const RULE& rule) { return !rule.head && !rule.body; }
 
 bool INSTANTIATOR::instantiate(int& status) {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -165,24 +161,21 @@ bool INSTANTIATOR::instantiate(int& status) {
     impliedConstraint_.resize(programConstraints.size());
     for (size_t k = 0; k < programConstraints.size(); ++k)
         impliedConstraint_[k] = precheckConstraint(programConstraints[k]);
-    planRuleRelease();
     for (uint32_t c = 0; c < plan_.componentCount(); ++c) {
         const std::span<const RULE* const> rules = plan_.rulesOf(c);
         const size_t split = plan_.exitRuleCount(c);
         changed_ = true;
         for (size_t i = 0; i < split; ++i) {
             const RULE& r = *rules[i];
+            if (isReleased(r)) continue;
             if (checkAggregateRecursion(r, c)) return stopOnAggregateRecursion(status);
-            if (isRuleOfEarlierComponent(r, c)) {
-                releaseRule(r, c);
-                continue;
-            }
+            if (isRuleOfEarlierComponent(r, c)) continue;
             if (groundingTrace) startRuleTimer(ruleText(r));
             instantiateRule(r, true, 1, c);
             if (groundingTrace) stopRuleTimer();
             if (errorState_ != 0) return !reportError(ruleText(r), status);
             // An exit rule is grounded once.
-            releaseRule(r, c);
+            releaseRule(r);
         }
         for (int iteration = 0; changed_; ++iteration) {
             changed_ = false;
@@ -197,6 +190,7 @@ bool INSTANTIATOR::instantiate(int& status) {
             }
             for (size_t i = split; i < rules.size(); ++i) {
                 const RULE& r = *rules[i];
+                if (isReleased(r)) continue;
                 if (checkAggregateRecursion(r, c)) return stopOnAggregateRecursion(status);
                 if (isRuleOfEarlierComponent(r, c)) continue;
                 if (groundingTrace) startRuleTimer(ruleText(r));
@@ -215,7 +209,8 @@ bool INSTANTIATOR::instantiate(int& status) {
             if (PredicateStore* store = store_.find(p)) store->index().releaseCountOnly();
         }
         completePendingRules();
-        for (size_t i = split; i < rules.size(); ++i) releaseRule(*rules[i], c);
+        for (size_t i = split; i < rules.size(); ++i)
+            if (!isRuleOfEarlierComponent(*rules[i], c)) releaseRule(*rules[i]);
     }
     phaseTimers[TIMER_STATISTICS_RESET].start();
     statistics_->resetAll();

@@ -141,7 +141,7 @@ public:
     // statistics, which count them.
     void setKeepInputFacts(bool keep) { keepInputFacts_ = keep; }
     // Frees each rule of `rules` (the vector the plan's rules point into)
-    // once the last component that lists it has been grounded, and each
+    // once it has been grounded, and each
     // constraint and weak constraint of the program store once it has been
     // grounded; statements with aggregates are kept. A run does so unless
     // something reads the statements after grounding: a program whose
@@ -214,12 +214,10 @@ private:
     void headVariables(const RULE& rule, std::vector<uint32_t>& out) const;
     void commitIteration();
     void finish();
-    // For releaseStatementsWhenGround: per rule of the releasable vector,
-    // the last component that lists it; and the release of a rule once
-    // that component no longer needs it.
-    void planRuleRelease();
+    // For releaseStatementsWhenGround: the release of a rule once the
+    // component that grounds it is done with it.
     size_t releasableIndex(const RULE* rule) const;  // SIZE_MAX when not in the vector
-    void releaseRule(const RULE& rule, uint32_t component);
+    void releaseRule(const RULE& rule);
 
     // Ground instances.
     void emitRuleInstance(const RULE& rule, uint32_t component);
@@ -325,7 +323,6 @@ private:
     std::vector<std::vector<uint32_t>> elementIds_;         // ground atom ids by predicate and slot
     std::vector<PENDING_INSTANCE> pendingRules_;
     std::vector<RULE>* releasableRules_ = nullptr;
-    std::vector<uint32_t> lastComponentOfRule_;  // by index in *releasableRules_
     std::vector<uint8_t> impliedConstraint_;     // per constraint: the precheck found it implied
 };
 

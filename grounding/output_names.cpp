@@ -185,22 +185,31 @@ void OutputNames::appendUnindexed(std::string_view name) {
     keys_.appendUnindexed(key_);
 }
 
+std::pair<int32_t, bool> OutputNames::internBare(uint32_t prefix) {
+    if (prefix >= bareNumber_.size()) bareNumber_.resize(prefix + 1, -1);
+    int32_t& n = bareNumber_[prefix];
+    if (n >= 0) return {n, false};
+    n = static_cast<int32_t>(keys_.appendUnindexed(key_));
+    return {n, true};
+}
+
+int32_t OutputNames::findBare(uint64_t prefix) const {
+    return prefix < bareNumber_.size() ? bareNumber_[prefix] : -1;
+}
+
 std::pair<int32_t, bool> OutputNames::intern(std::string_view name) {
     if (!textOnly_) {
         size_t paren = name.find('(');
         if (paren != std::string_view::npos && unambiguousPrefix(name.substr(0, paren))) switchToText();
     }
-    encodePrefix(prefixes_.intern(name).first);
-    auto [n, fresh] = keys_.intern(key_);
-    return {static_cast<int32_t>(n), fresh};
+    const uint32_t prefix = prefixes_.intern(name).first;
+    encodePrefix(prefix);
+    return internBare(prefix);
 }
 
 int32_t OutputNames::find(std::string_view name) {
     int64_t prefix = prefixes_.find(name);
-    if (prefix < 0) return -1;
-    std::string key;
-    putVarint(key, static_cast<uint64_t>(prefix));
-    return static_cast<int32_t>(keys_.find(key));
+    return prefix < 0 ? -1 : findBare(static_cast<uint64_t>(prefix));
 }
 
 int32_t OutputNames::findAtom(uint32_t prefix, const TERM* args, uint32_t arity) {
@@ -209,6 +218,7 @@ int32_t OutputNames::findAtom(uint32_t prefix, const TERM* args, uint32_t arity)
         appendAtomName(scratch_, prefix, args, arity);
         return find(scratch_);
     }
+    if (arity == 0) return findBare(prefix);
     encodePrefix(prefix);
     for (uint32_t i = 0; i < arity; ++i) encodeArgument(args[i]);
     return static_cast<int32_t>(keys_.find(key_));
@@ -242,6 +252,7 @@ std::pair<int32_t, bool> OutputNames::internAtom(uint32_t prefix, const TERM* ar
                 encodeArgument(t);
         }
         if (!textOnly_) {
+            if (arity == 0) return internBare(prefix);
             auto [n, fresh] = keys_.intern(key_);
             return {static_cast<int32_t>(n), fresh};
         }
@@ -255,9 +266,9 @@ std::pair<int32_t, bool> OutputNames::internAtom(uint32_t prefix, const TERM* ar
         }
         scratch_ += ')';
     }
-    encodePrefix(prefixes_.intern(scratch_).first);
-    auto [n, fresh] = keys_.intern(key_);
-    return {static_cast<int32_t>(n), fresh};
+    const uint32_t textPrefix = prefixes_.intern(scratch_).first;
+    encodePrefix(textPrefix);
+    return internBare(textPrefix);
 }
 
 int32_t OutputNames::appendFreshAtoms(uint32_t prefix, const TERM* tuples, size_t count, uint32_t arity) {
@@ -318,17 +329,20 @@ bool OutputNames::tablesAmbiguous() {
 void OutputNames::switchToText() {
     textOnly_ = true;
     TextArena keys;
+    std::vector<int32_t> bareNumber;
     std::string text;
     for (size_t n = 0; n < size(); ++n) {
         text.clear();
         appendName(text, static_cast<int32_t>(n));
-        encodePrefix(prefixes_.intern(text).first);
-        if (n == 0)
-            keys.appendUnindexed(key_);  // "#false" is never found by name
-        else
-            keys.intern(key_);
+        const uint32_t prefix = prefixes_.intern(text).first;
+        encodePrefix(prefix);
+        keys.appendUnindexed(key_);
+        if (n == 0) continue;  // "#false" is never found by name
+        if (prefix >= bareNumber.size()) bareNumber.resize(prefix + 1, -1);
+        bareNumber[prefix] = static_cast<int32_t>(n);
     }
     keys_ = std::move(keys);
+    bareNumber_ = std::move(bareNumber);
 }
 
 }  // namespace zeb

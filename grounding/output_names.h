@@ -124,6 +124,11 @@ private:
     // numbers of seven bits a byte.
     void encodePrefix(uint32_t prefix);
     void encodeArgument(const TERM& t);
+    // A name without arguments (every name once names are texts) is found
+    // by its prefix id, not through the keys' index: its key is the prefix
+    // alone. internBare takes the key encoded from the prefix.
+    std::pair<int32_t, bool> internBare(uint32_t prefix);
+    int32_t findBare(uint64_t prefix) const;
     // Whether a spelling met since the last look makes texts ambiguous.
     bool tablesAmbiguous();
     void switchToText();
@@ -131,7 +136,8 @@ private:
     TextArena prefixes_;  // prefixes and text names
     // Per prefix id: whether a key with it was ever made.
     std::vector<bool> prefixMet_;
-    TextArena keys_;      // the key of every name, by number
+    TextArena keys_;      // the key of every name, by number; only keys with arguments indexed
+    std::vector<int32_t> bareNumber_;  // per prefix id: the number of the name without arguments, or -1
     std::string key_;     // the key being looked up
     std::string scratch_;
     bool textOnly_ = false;

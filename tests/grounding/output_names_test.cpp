@@ -95,6 +95,31 @@ TEST(OutputNames, SameTextSameNumberWhenSpellingsAreAmbiguous) {
     EXPECT_EQ(n.atom("p", {integer(3)}), std::make_pair(4, true));
 }
 
+// Names without arguments are found by their prefix, by atom, text and
+// lookup alike, before and after names turn into texts; "#false" never is.
+TEST(OutputNames, NamesWithoutArgumentsAcrossTheSwitchToTexts) {
+    Names n;
+    ASSERT_EQ(n.atom("v", {}).first, 1);
+    ASSERT_EQ(n.names.intern("w"), std::make_pair(2, true));
+    ASSERT_EQ(n.atom("v", {integer(1)}).first, 3);
+    EXPECT_EQ(n.atom("w", {}), std::make_pair(2, false));
+    EXPECT_EQ(n.names.findAtom(n.names.prefixId("v"), nullptr, 0), 1);
+    EXPECT_EQ(n.names.findAtom(n.names.prefixId("u"), nullptr, 0), -1);
+    EXPECT_EQ(n.names.find("#false"), -1);
+    ASSERT_EQ(n.atom("p", {constant("7")}).first, 4);
+    ASSERT_TRUE(n.names.keepsText());
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(n.atom("v", {}), std::make_pair(1, false));
+        EXPECT_EQ(n.names.intern("w"), std::make_pair(2, false));
+        EXPECT_EQ(n.names.find("v(1)"), 3);
+        EXPECT_EQ(n.names.findAtom(n.names.prefixId("v"), nullptr, 0), 1);
+        EXPECT_EQ(n.names.find("#false"), -1);
+        EXPECT_EQ(n.names.find("u"), -1);
+    }
+    EXPECT_EQ(n.atom("u", {}), std::make_pair(5, true));
+    EXPECT_EQ(n.names.name(5), "u");
+}
+
 // A text shaped like an atom finds the atom's number while names are still
 // kept as structure.
 TEST(OutputNames, AtomShapedTextFindsTheAtom) {
