@@ -17,7 +17,9 @@ namespace zeb {
 
 namespace {
 
-constexpr uint64_t GROUNDING_GRAPH_FLAGS = DG_PREDICATE_NODES | DG_ORDER_BY_NEGATION;
+// The grounder reads no constraint of the graph: it is built without them,
+// and without a list per component for them.
+constexpr uint64_t GROUNDING_GRAPH_FLAGS = DG_PREDICATE_NODES | DG_ORDER_BY_NEGATION | DG_SKIP_CONSTRAINT_COMPONENTS;
 
 std::unique_ptr<DEPGRAPH> buildGraph(std::vector<RULE>& rules) {
     static const std::vector<CONSTRAINT> noConstraints;

@@ -43,17 +43,35 @@ bool looksLikeInteger(std::string_view s) {
     return true;
 }
 
+// Whether the text is exactly how an integer prints (no sign but a minus,
+// no leading zero, within 32 bits); its value then.
+bool integerSpelling(std::string_view s, int32_t& value) {
+    if (s.empty() || s.size() > 11 || !looksLikeInteger(s)) return false;
+    auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (error != std::errc() || end != s.data() + s.size()) return false;
+    char digits[16];
+    return std::string_view(digits, std::to_chars(digits, digits + sizeof digits, value).ptr - digits) == s;
+}
+
 // A constant spells one token of an argument list: a quoted text, or a word
-// free of the delimiters that is not an integer's spelling.
+// free of the delimiters that is not an integer's spelling. A constant
+// spelled exactly as an integer prints is keyed as that integer (see
+// encodeArgument), so as an atom's argument it is no ambiguity either.
 bool unambiguousConstant(std::string_view s) {
     if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.find('"', 1) == s.size() - 1;
-    return !s.empty() && !hasAny(s, ",()[]|{}\"") && !looksLikeInteger(s);
+    int32_t value;
+    return !s.empty() && !hasAny(s, ",()[]|{}\"") && (!looksLikeInteger(s) || integerSpelling(s, value));
 }
 
 bool unambiguousFunctor(std::string_view s) { return !s.empty() && !hasAny(s, ",()[]|{}\""); }
 
-// A list with a tail that is itself a list prints like the flat list.
+// A list with a tail that is itself a list prints like the flat list; a
+// constant spelled like an integer inside a term prints like the integer
+// there (terms are keyed by their table index, not by their arguments).
 bool unambiguousComplex(const COMPLEX_TERM& c) {
+    int32_t value;
+    for (const TERM& a : c.args)
+        if (a.isConstant() && integerSpelling(CONSTANT_TABLE[a.value], value)) return false;
     return !(c.hasTail() && c.ground && c.args.size() == 2 && c.args[1].isComplex() && complexOf(c.args[1]).isList());
 }
 
@@ -176,6 +194,12 @@ void OutputNames::encodePrefix(uint32_t prefix) {
 }
 
 void OutputNames::encodeArgument(const TERM& t) {
+    int32_t value;
+    if (t.isConstant() && t.value < integerSpelled_.size() && integerSpelled_[t.value] &&
+        integerSpelling(CONSTANT_TABLE[t.value], value)) {
+        putVarint(key_, (zigzag(value) << 3) | static_cast<uint64_t>(TERM_INTEGER & 7));
+        return;
+    }
     uint64_t payload = t.isInteger() ? zigzag(t.integerValue()) : t.value;
     putVarint(key_, (payload << 3) | static_cast<uint64_t>(t.type & 7));
 }
@@ -315,8 +339,13 @@ void OutputNames::appendName(std::string& out, int32_t n) const {
 
 bool OutputNames::tablesAmbiguous() {
     bool ambiguous = false;
-    for (; seenConstants_ < CONSTANT_TABLE.size(); ++seenConstants_)
-        ambiguous |= !unambiguousConstant(CONSTANT_TABLE[seenConstants_]);
+    int32_t value;
+    if (seenConstants_ < CONSTANT_TABLE.size()) integerSpelled_.resize(CONSTANT_TABLE.size(), false);
+    for (; seenConstants_ < CONSTANT_TABLE.size(); ++seenConstants_) {
+        const std::string& text = CONSTANT_TABLE[seenConstants_];
+        ambiguous |= !unambiguousConstant(text);
+        if (integerSpelling(text, value)) integerSpelled_[seenConstants_] = true;
+    }
     for (; seenFunctors_ < FUNCTOR_TABLE.size(); ++seenFunctors_)
         ambiguous |= !unambiguousFunctor(FUNCTOR_TABLE[seenFunctors_]);
     for (; seenComplex_ < COMPLEX_TERM_TABLE.size(); ++seenComplex_)

@@ -121,7 +121,9 @@ private:
     // Encodes the key of a name: its prefix id, then each argument as one
     // word (the type in the low three bits, above it an integer's value,
     // zigzag-coded, or the index of anything else), all as variable-length
-    // numbers of seven bits a byte.
+    // numbers of seven bits a byte. A constant spelled exactly as an
+    // integer prints is encoded as that integer: both print alike, so they
+    // must be one name.
     void encodePrefix(uint32_t prefix);
     void encodeArgument(const TERM& t);
     // A name without arguments (every name once names are texts) is found
@@ -136,6 +138,8 @@ private:
     TextArena prefixes_;  // prefixes and text names
     // Per prefix id: whether a key with it was ever made.
     std::vector<bool> prefixMet_;
+    // Per constant seen: whether it is spelled exactly as an integer prints.
+    std::vector<bool> integerSpelled_;
     TextArena keys_;      // the key of every name, by number; only keys with arguments indexed
     std::vector<int32_t> bareNumber_;  // per prefix id: the number of the name without arguments, or -1
     std::string key_;     // the key being looked up

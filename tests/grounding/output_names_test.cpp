@@ -78,21 +78,48 @@ TEST(OutputNames, AtomNamesByStructure) {
     EXPECT_EQ(n.names.intern("#0 < #count{<1:p(1)>} < 2"), std::make_pair(7, true));
 }
 
-// Once a spelling can be mistaken for another (a constant spelled like an
-// integer, a list whose tail is a list, a text shaped like an atom), names
-// go by their texts and keep their numbers.
+// A constant spelled exactly as an integer prints is the integer's name as
+// an atom's argument, and names stay structure; spelled otherwise ("007"),
+// or inside a term, it turns names into texts, as do a list whose tail is
+// a list and a text shaped like an atom. Numbers never change.
 TEST(OutputNames, SameTextSameNumberWhenSpellingsAreAmbiguous) {
     Names n;
     ASSERT_EQ(n.atom("p", {integer(12345)}).first, 1);
     ASSERT_EQ(n.atom("p", {list({constant("a"), list({constant("b")})})}).first, 2);
     ASSERT_EQ(n.atom("r", {constant("x")}).first, 3);
     EXPECT_EQ(n.atom("p", {constant("12345")}), std::make_pair(1, false)) << "the constant spelled 12345";
-    EXPECT_TRUE(n.names.keepsText());
+    EXPECT_EQ(n.atom("p", {constant("-7"), integer(0)}), std::make_pair(4, true));
+    EXPECT_EQ(n.atom("p", {integer(-7), constant("0")}), std::make_pair(4, false));
+    EXPECT_FALSE(n.names.keepsText());
+    EXPECT_EQ(n.names.name(4), "p(-7,0)");
     EXPECT_EQ(n.atom("p", {list({constant("a"), list({constant("b")})}, true)}), std::make_pair(2, false));
+    EXPECT_TRUE(n.names.keepsText());
     EXPECT_EQ(n.names.intern("r(x)"), std::make_pair(3, false));
     EXPECT_EQ(n.names.name(1), "p(12345)");
     EXPECT_EQ(n.names.name(2), "p([a,[b]])");
-    EXPECT_EQ(n.atom("p", {integer(3)}), std::make_pair(4, true));
+    EXPECT_EQ(n.atom("p", {integer(3)}), std::make_pair(5, true));
+    EXPECT_EQ(n.atom("p", {constant("12345")}), std::make_pair(1, false));
+}
+
+// Where a constant spelled like an integer cannot be keyed as the integer
+// (inside a term, or spelled otherwise than an integer prints), names turn
+// into texts before it is met. The interning tables are shared, so each
+// case is a test of its own.
+TEST(OutputNames, IntegerSpelledConstantInsideATerm) {
+    Names n;
+    ASSERT_EQ(n.atom("f", {function("g", {integer(5)})}).first, 1);
+    ASSERT_FALSE(n.names.keepsText());
+    EXPECT_EQ(n.atom("f", {function("g", {constant("5")})}), std::make_pair(1, false));
+    EXPECT_TRUE(n.names.keepsText());
+}
+
+TEST(OutputNames, ConstantWithLeadingZeros) {
+    Names n;
+    ASSERT_EQ(n.atom("f", {integer(8)}).first, 1);
+    ASSERT_FALSE(n.names.keepsText());
+    EXPECT_EQ(n.atom("f", {constant("008")}), std::make_pair(2, true));
+    EXPECT_TRUE(n.names.keepsText());
+    EXPECT_EQ(n.atom("f", {integer(8)}), std::make_pair(1, false));
 }
 
 // Names without arguments are found by their prefix, by atom, text and
@@ -106,7 +133,7 @@ TEST(OutputNames, NamesWithoutArgumentsAcrossTheSwitchToTexts) {
     EXPECT_EQ(n.names.findAtom(n.names.prefixId("v"), nullptr, 0), 1);
     EXPECT_EQ(n.names.findAtom(n.names.prefixId("u"), nullptr, 0), -1);
     EXPECT_EQ(n.names.find("#false"), -1);
-    ASSERT_EQ(n.atom("p", {constant("7")}).first, 4);
+    ASSERT_EQ(n.names.intern("p(7)"), std::make_pair(4, true));
     ASSERT_TRUE(n.names.keepsText());
     for (int round = 0; round < 2; ++round) {
         EXPECT_EQ(n.atom("v", {}), std::make_pair(1, false));
