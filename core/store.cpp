@@ -5,6 +5,8 @@
 
 #include <iostream>
 
+#include "core/rule_runs.h"
+
 namespace zeb {
 
 static const std::ios_base::Init streamsFirst;
@@ -23,6 +25,7 @@ bool groundAtomTableFrozen = false;
 uint64_t groundAtomCount = 0;
 
 std::vector<RULE> programRules;
+RULE_RUNS programRuleRuns;
 std::vector<CONSTRAINT> programConstraints;
 std::vector<WEAK_CONSTRAINT> programWeakConstraints;
 std::vector<GROUND_RULE> groundRules;

@@ -14,6 +14,7 @@
 #include "builtins/aggregate_function.h"
 #include "core/cost_vector.h"
 #include "core/print.h"
+#include "core/rule_runs.h"
 #include "core/store.h"
 #include "driver/errors.h"
 #include "driver/grammar/import_export.h"
@@ -327,7 +328,40 @@ static void printProgramListings() {
     }
 }
 
+// Whether a rule could lose literals or head atoms, or be deleted, in basic
+// rewriting: it has a literal of an undefined predicate, or a head atom that
+// its body denies. Erring towards true is safe.
+static bool mayChangeInBasicRewriting(const RULE& rule) {
+    if (!rule.body) return false;
+    for (const LITERAL& l : *rule.body)
+        if (l.atom.kind() == PRED_UNKNOWN) return true;
+    if (rule.head)
+        for (const ATOM& h : *rule.head)
+            for (size_t k = rule.body->firstNegative(); k < rule.body->size(); ++k)
+                if (ATOM::compare(h, (*rule.body)[k].atom) == 0) return true;
+    return false;
+}
+
+// Runs of rules stay compact only where every phase treats each member as
+// it treats the rule standing for the run, and the rule keeps its place:
+// basic rewriting that deletes nothing (a deletion moves the last rule),
+// projection that leaves bodies with fewer than two positive literals alone,
+// and a grounder that grounds them member by member. The object rewriting,
+// subsumption, magic sets and the listings and statistics, which read or
+// rewrite every rule, get the rules spelled out.
+static bool ruleRunsStayCompact() {
+    if (objectsUsed || subsumptionCheckOn || queryConjunction || printMagicOnly || listingRequests != 0 ||
+        statsLevel != 0 || printDepGraphsRequested)
+        return false;
+    for (const RULE& rule : programRules) {
+        if (mayChangeInBasicRewriting(rule)) return false;
+        if (programRuleRuns.find(rule) && rule.body->firstNegative() >= 2) return false;
+    }
+    return true;
+}
+
 void rewriteAndAnalyse(RunState& state) {
+    if (!programRuleRuns.empty() && !ruleRunsStayCompact()) programRuleRuns.expand(programRules);
     if (objectsUsed) rewriteObjects();
     phaseTimers[TIMER_READING].stop();
     printImportExportNotice();
@@ -379,6 +413,7 @@ void groundPhase(RunState& state) {
     refuseSimpleOrderingWithBuiltins(state.builtinsUsed);
     if (propositionalGrounderOn && rulesAreGround && constraintsAreGround && weakConstraintsAreGround &&
         queryIsGround && !state.builtinsUsed) {
+        programRuleRuns.expand(programRules);
         groundPropositional(instantiateOnly);
     } else {
         state.groundingStatus = groundNonGroundProgram(instantiateOnly, state.rulesBeforeMagic.get());

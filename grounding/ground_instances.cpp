@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "core/print.h"
+#include "core/rule_runs.h"
 #include "core/store.h"
 #include "driver/errors.h"
 #include "driver/options.h"
@@ -299,7 +300,7 @@ static const RULE* uniqueDefiningRule(std::span<const RULE* const> rules, const 
         for (const ATOM& h : *r->head)
             if (h.predicate == literal.atom.predicate) defines = true;
         if (!defines) continue;
-        if (found) return nullptr;
+        if (found || programRuleRuns.memberCount(*r) > 1) return nullptr;
         found = r;
     }
     return found;

@@ -13,6 +13,7 @@
 #include <iostream>
 
 #include "core/print.h"
+#include "core/rule_runs.h"
 #include "core/store.h"
 #include "core/timer.h"
 #include "driver/errors.h"
@@ -148,11 +149,24 @@ void INSTANTIATOR::releaseRule(const RULE& rule) {
     if (!releasableRules_) return;
     const size_t i = releasableIndex(&rule);
     if (i == SIZE_MAX || hasAggregate(rule)) return;
+    programRuleRuns.forget(rule);
     (*releasableRules_)[i] = RULE();
 }
 
 // A freed rule has neither head nor body; the plan holds no other such rule.
 static bool isReleased(const RULE& rule) { return !rule.head && !rule.body; }
+
+bool INSTANTIATOR::instantiateMembers(const RULE& rule, bool exitRule, int iteration, uint32_t component) {
+    const size_t members = programRuleRuns.memberCount(rule);
+    for (size_t m = 0; m < members; ++m) {
+        if (members > 1) programRuleRuns.select(rule, m);
+        if (groundingTrace) startRuleTimer(ruleText(rule));
+        instantiateRule(rule, exitRule, iteration, component);
+        if (groundingTrace) stopRuleTimer();
+        if (errorState_ != 0) return false;
+    }
+    return true;
+}
 
 bool INSTANTIATOR::instantiate(int& status) {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -170,10 +184,7 @@ bool INSTANTIATOR::instantiate(int& status) {
             if (isReleased(r)) continue;
             if (checkAggregateRecursion(r, c)) return stopOnAggregateRecursion(status);
             if (isRuleOfEarlierComponent(r, c)) continue;
-            if (groundingTrace) startRuleTimer(ruleText(r));
-            instantiateRule(r, true, 1, c);
-            if (groundingTrace) stopRuleTimer();
-            if (errorState_ != 0) return !reportError(ruleText(r), status);
+            if (!instantiateMembers(r, true, 1, c)) return !reportError(ruleText(r), status);
             // An exit rule is grounded once.
             releaseRule(r);
         }
@@ -193,10 +204,7 @@ bool INSTANTIATOR::instantiate(int& status) {
                 if (isReleased(r)) continue;
                 if (checkAggregateRecursion(r, c)) return stopOnAggregateRecursion(status);
                 if (isRuleOfEarlierComponent(r, c)) continue;
-                if (groundingTrace) startRuleTimer(ruleText(r));
-                instantiateRule(r, false, iteration, c);
-                if (groundingTrace) stopRuleTimer();
-                if (errorState_ != 0) return !reportError(ruleText(r), status);
+                if (!instantiateMembers(r, false, iteration, c)) return !reportError(ruleText(r), status);
             }
             commitIteration();
             for (uint32_t p : plan_.predicatesOf(c))

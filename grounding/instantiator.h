@@ -210,6 +210,9 @@ private:
 
     // Component loop and semi-naive iterations.
     void instantiateRule(const RULE& rule, bool exitRule, int iteration, uint32_t component);
+    // Grounds the rule, or each member of the run it stands for in order;
+    // false on an error, with the failing member selected.
+    bool instantiateMembers(const RULE& rule, bool exitRule, int iteration, uint32_t component);
     bool isRuleOfEarlierComponent(const RULE& rule, uint32_t component) const;
     void headVariables(const RULE& rule, std::vector<uint32_t>& out) const;
     void commitIteration();

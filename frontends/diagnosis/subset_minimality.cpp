@@ -13,6 +13,7 @@
 #include <iostream>
 #include <string>
 
+#include "core/rule_runs.h"
 #include "core/store.h"
 #include "driver/errors.h"
 #include "frontends/diagnosis/diagnosis_encoding.h"
@@ -93,6 +94,29 @@ void refuseAggregates(const std::vector<RULE>& rules, size_t theoryRules,
     }
 }
 
+// _notobs(C) :- _hyp(C), not =o(t1, ..., ta, C).  for every observation
+// o(t1, ..., ta). The rules of consecutive observations of one predicate with
+// arguments differ only in those arguments: they form a run of the store.
+void addAbductiveObservationRules(std::vector<RULE>& rules, const std::vector<OBSERVATION>& obs) {
+    const TERM copy = var(COPY_VARIABLE);
+    const bool runs = &rules == &programRules;
+    for (size_t i = 0; i < obs.size();) {
+        const ATOM& first = obs[i].atom;
+        rules.push_back(rule(makeIdbAtom("_notobs", {copy}), {positive(hyp(copy)), negative(copyAtom(first, copy))}));
+        size_t end = i + 1;
+        const size_t width = first.args.size();
+        if (runs && width != 0)
+            while (end < obs.size() && obs[end].atom.predicate == first.predicate) ++end;
+        if (end - i >= 2) {
+            const RULE& stand = rules.back();
+            const uint32_t literal = static_cast<uint32_t>(stand.body->size() - 1);
+            programRuleRuns.start(stand, literal, static_cast<uint32_t>(width), end - i);
+            for (size_t j = i + 1; j < end; ++j) programRuleRuns.add(stand, obs[j].atom.args.data());
+        }
+        i = end;
+    }
+}
+
 }  // namespace
 
 void addReiterObservationRules(std::vector<RULE>& rules, const std::vector<OBSERVATION>& obs) {
@@ -138,8 +162,7 @@ void addSubsetMinimalityCheck(std::vector<RULE>& rules, size_t theoryRules, cons
     }
 
     if (FRONTEND_MODE == 3) {
-        for (const OBSERVATION& o : obs)
-            rules.push_back(rule(makeIdbAtom("_notobs", {v27}), {positive(hyp(v27)), negative(copyAtom(o.atom, v27))}));
+        addAbductiveObservationRules(rules, obs);
     } else {
         addReiterObservationRules(rules, obs);
         for (size_t c = 0; c < theoryConstraints; ++c) {

@@ -1,6 +1,7 @@
 // Test helper: empties the statements of the program store between tests.
 #pragma once
 
+#include "core/rule_runs.h"
 #include "core/store.h"
 #include "driver/errors.h"
 
@@ -10,6 +11,7 @@ namespace zeb::testing_support {
 // the input-error count starts again from 0.
 inline void clearProgramStatements() {
     programRules.clear();
+    programRuleRuns.clear();
     programConstraints.clear();
     programWeakConstraints.clear();
     queryConjunction.reset();

@@ -1,7 +1,9 @@
 // The diagnosis encodings of every mode and their refusals.
+#include <algorithm>
 #include <string>
 
 #include "../analysis/program_builder.h"
+#include "core/rule_runs.h"
 #include "frontend_fixture.h"
 #include "frontends/diagnosis/diagnosis.h"
 #include "frontends/diagnosis/diagnosis_input.h"
@@ -118,6 +120,35 @@ TEST_F(DiagnosisEncoding, AbductiveSubsetMinimalCopiesOnlyTheTheory) {
                          "=b(V27) :- _sol1(2,V27)."),
               std::string::npos);
     EXPECT_EQ(constraintsText(), ":- not o.\n:- not _isntsol(2).");
+}
+
+// The _notobs rules of consecutive observations of one predicate with
+// arguments form a run; spelled out, they are one rule per observation.
+TEST_F(DiagnosisEncoding, AbductiveSubsetMinimalObservationRulesFormRuns) {
+    hypothesis(A("a"));
+    for (int i : {1, 2, 2}) observation(A("o", {I(i)}));
+    observation(A("q", {C("x"), I(5)}));
+    observation(A("q", {C("y"), I(6)}));
+    observation(A("r"));
+    observation(A("r"));
+    observation(A("o", {I(9)}));
+    translate(3, 1);
+    const std::string spelled =
+        "_notobs(V27) :- _hyp(V27), not =o(1,V27).\n"
+        "_notobs(V27) :- _hyp(V27), not =o(2,V27).\n"
+        "_notobs(V27) :- _hyp(V27), not =o(2,V27).\n"
+        "_notobs(V27) :- _hyp(V27), not =q(x,5,V27).\n"
+        "_notobs(V27) :- _hyp(V27), not =q(y,6,V27).\n"
+        "_notobs(V27) :- _hyp(V27), not =r(V27).\n"
+        "_notobs(V27) :- _hyp(V27), not =r(V27).\n"
+        "_notobs(V27) :- _hyp(V27), not =o(9,V27).\n";
+    std::vector<size_t> members;
+    for (const RULE& r : programRules) members.push_back(programRuleRuns.memberCount(r));
+    EXPECT_EQ(std::count(members.begin(), members.end(), 3u), 1);
+    EXPECT_EQ(std::count(members.begin(), members.end(), 2u), 1);
+    EXPECT_EQ(rulesText().find(spelled), std::string::npos);
+    programRuleRuns.expand(programRules);
+    EXPECT_NE(rulesText().find(spelled), std::string::npos);
 }
 
 TEST_F(DiagnosisEncoding, CopyVariableAvoidsTheRulesOwnVariables) {
