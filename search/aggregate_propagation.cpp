@@ -170,6 +170,7 @@ void MODEL_GENERATOR::registerAggregateAtom(const GROUND_LITERAL& literal) {
             }
             if (known) continue;
             elementOccurrences[element].push_back(static_cast<uint32_t>(store.entries.size()));
+            elementAtom[element] = 1;
             store.entries.push_back({index, value});
         }
     }

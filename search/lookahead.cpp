@@ -319,7 +319,7 @@ bool MODEL_GENERATOR::lookaheadWithCounters(uint32_t atom, bool negative, INTERP
             ++failedLookaheadCount;
             result = false;
             positiveFailed = true;
-        } else {
+        } else if (keepLookaheadCounters()) {
             *positiveOut = counters;
         }
     }
@@ -331,7 +331,7 @@ bool MODEL_GENERATOR::lookaheadWithCounters(uint32_t atom, bool negative, INTERP
             ++failedLookaheadCount;
             result = false;
         } else {
-            *complementOut = counters;
+            if (keepLookaheadCounters()) *complementOut = counters;
             result = true;
         }
     }
@@ -343,16 +343,18 @@ bool MODEL_GENERATOR::lookaheadWithCounters(uint32_t atom, bool negative, INTERP
 // ---- the cache ----
 
 bool LookaheadCache::negativeCandidateOf(const MODEL_GENERATOR& g, uint32_t a) {
-    for (uint32_t ri : g.negativeBodyOccurrences[a].rules) {
-        const GROUND_RULE& r = (*g.rules)[ri];
+    const GROUND_RULE* const rs = g.rules->data();
+    for (uint32_t ri : g.occurrences.of(a, OccurrenceTable::NEGATIVE_BODY)) {
+        const GROUND_RULE& r = rs[ri];
         if (r.state == 0 && r.openPositive == 0) return true;
     }
     return false;
 }
 
 bool LookaheadCache::positiveHeadCandidateOf(const MODEL_GENERATOR& g, uint32_t a) {
-    for (uint32_t ri : g.headOccurrences[a].rules) {
-        const GROUND_RULE& r = (*g.rules)[ri];
+    const GROUND_RULE* const rs = g.rules->data();
+    for (uint32_t ri : g.occurrences.of(a, OccurrenceTable::HEAD)) {
+        const GROUND_RULE& r = rs[ri];
         if (r.state == 0 && hasNoUndefinedPositiveBodyLiteral(r)) return true;
     }
     return false;
@@ -428,17 +430,14 @@ bool LookaheadCache::lookaheadAll() {
                     s += g.positiveScore[a] + g.negativeScore[a];
                 }
                 if (I.values[a] == UNDEFINED && !g.testedNegative[a] && negativeCandidate(a)) {
-                    for (uint32_t ri : g.headOccurrences[a].rules) {
-                        const GROUND_RULE& r = (*g.rules)[ri];
-                        if (r.state == 0 && openLiterals(r) == 2) ++g.negativeScore[a];
-                    }
-                    for (uint32_t ri : g.negativeBodyOccurrences[a].rules) {
-                        const GROUND_RULE& r = (*g.rules)[ri];
-                        if (r.state == 0 && openLiterals(r) == 2) ++g.negativeScore[a];
-                    }
-                    for (uint32_t ci : g.negativeConstraintOccurrences[a]) {
-                        if (g.openLiteralsOfUnsatisfied((*g.constraints)[ci]) == 2) ++g.negativeScore[a];
-                    }
+                    const OccurrenceTable::AtomParts parts = g.occurrences.at(a);
+                    const GROUND_RULE* const rs = g.rules->data();
+                    for (uint32_t ri : parts[OccurrenceTable::HEAD])
+                        if (rs[ri].state == 0 && openLiterals(rs[ri]) == 2) ++g.negativeScore[a];
+                    for (uint32_t ri : parts[OccurrenceTable::NEGATIVE_BODY])
+                        if (rs[ri].state == 0 && openLiterals(rs[ri]) == 2) ++g.negativeScore[a];
+                    for (uint32_t e : parts[OccurrenceTable::NEGATIVE_CONSTRAINT])
+                        if (g.hasTwoOpenLiterals(a, e)) ++g.negativeScore[a];
                     kinds |= NEGATIVE;
                     ++j;
                     s += g.positiveScore[a] + g.negativeScore[a];
@@ -539,6 +538,17 @@ void LookaheadCache::insert(uint32_t atom, bool negative, const HeuristicCounter
     LookaheadCandidate& c = scratch_;
     c.atom = atom;
     c.negative = negative;
+    if (!generator_.keepLookaheadCounters()) {
+        // Nothing compares candidates: the newest goes first.
+        c.positive.c.fill(0);
+        c.complement.reset();
+        candidates_.insert(candidates_.begin(), std::move(c));
+        if (count_ >= capacity_)
+            candidates_.pop_back();
+        else
+            ++count_;
+        return;
+    }
     c.positive = positive;
     if (!complement)
         c.complement.reset();

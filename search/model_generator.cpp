@@ -132,19 +132,21 @@ void MODEL_GENERATOR::run() {
 }
 
 bool MODEL_GENERATOR::initDataStructures(INTERPRETATION& I) {
-    headOccurrences.assign(atomCount, {});
-    positiveBodyOccurrences.assign(atomCount, {});
-    negativeBodyOccurrences.assign(atomCount, {});
-    positiveConstraintOccurrences.assign(atomCount, {});
-    negativeConstraintOccurrences.assign(atomCount, {});
-    positiveWeakOccurrences.assign(atomCount, {});
-    negativeWeakOccurrences.assign(atomCount, {});
+    IndexLists& lists = indexLists;
+    lists.head.assign(atomCount, {});
+    lists.positiveBody.assign(atomCount, {});
+    lists.negativeBody.assign(atomCount, {});
+    lists.positiveConstraint.assign(atomCount, {});
+    lists.negativeConstraint.assign(atomCount, {});
+    lists.positiveWeak.assign(atomCount, {});
+    lists.negativeWeak.assign(atomCount, {});
     supportCount.assign(atomCount, 0);
     testedPositive.assign(atomCount, false);
     testedNegative.assign(atomCount, false);
     positiveScore.assign(atomCount, 0);
     negativeScore.assign(atomCount, 0);
     elementOccurrences.assign(atomCount, {});
+    elementAtom.assign(atomCount, 0);
     aggregateStore.clear();
     aggregateAtomsOf.assign(aggregateCount, {});
     aggregateAtom.assign(atomCount, 0);
@@ -185,7 +187,7 @@ bool MODEL_GENERATOR::indexRules(INTERPRETATION& I) {
             const std::vector<uint32_t>& head = *r.head;
             for (uint32_t pos = 0; pos < head.size(); ++pos) {
                 uint32_t a = head[pos];
-                addOccurrence(headOccurrences[a], ri, checkComponents && sharesComponentWithOtherHead(*gdg, r, a));
+                addOccurrence(indexLists.head[a], ri, checkComponents && sharesComponentWithOtherHead(*gdg, r, a));
                 switch (I.values[a]) {
                     case UNDEFINED:
                         ++r.openHead;
@@ -215,7 +217,7 @@ bool MODEL_GENERATOR::indexRules(INTERPRETATION& I) {
             const GROUND_CONJUNCTION& body = *r.body;
             for (size_t i = 0; i < body.negativeStart; ++i) {
                 uint32_t b = body.literals[i].id;
-                addOccurrence(positiveBodyOccurrences[b], ri,
+                addOccurrence(indexLists.positiveBody[b], ri,
                               checkComponents && sharesComponentWithOtherHead(*gdg, r, b));
                 if (aggregateAtom[b]) registerAggregateAtom(body.literals[i]);
                 switch (I.values[b]) {
@@ -238,7 +240,7 @@ bool MODEL_GENERATOR::indexRules(INTERPRETATION& I) {
             }
             for (size_t i = body.negativeStart; i < body.size(); ++i) {
                 uint32_t b = body.literals[i].id;
-                negativeBodyOccurrences[b].rules.push_back(ri);
+                indexLists.negativeBody[b].rules.push_back(ri);
                 if (aggregateAtom[b]) registerAggregateAtom(body.literals[i]);
                 uint8_t v = I.values[b];
                 if (v == UNDEFINED) {
@@ -304,26 +306,27 @@ static bool indexBodies(std::vector<C>& cs, std::vector<std::vector<uint32_t>>& 
 }
 
 bool MODEL_GENERATOR::indexConstraints(INTERPRETATION& I) {
-    return indexBodies(*constraints, positiveConstraintOccurrences, negativeConstraintOccurrences, I, *this, true,
+    return indexBodies(*constraints, indexLists.positiveConstraint, indexLists.negativeConstraint, I, *this, true,
                        nullptr);
 }
 
 void MODEL_GENERATOR::buildOccurrenceTable() {
     const std::vector<GROUND_CONSTRAINT>& cs = *constraints;
-    constraintsPacked = atomCount < CONSTRAINT_RECORD / 2 && cs.size() < CONSTRAINT_RECORD;
+    const IndexLists& lists = indexLists;
+    constraintsPacked = lazyConstraints && atomCount < CONSTRAINT_RECORD / 2 && cs.size() < CONSTRAINT_RECORD;
     size_t total = 0;
     for (uint32_t a = 0; a < atomCount; ++a)
-        total += headOccurrences[a].rules.size() + positiveBodyOccurrences[a].rules.size() +
-                 negativeBodyOccurrences[a].rules.size() + positiveConstraintOccurrences[a].size() +
-                 negativeConstraintOccurrences[a].size() + positiveWeakOccurrences[a].size() +
-                 negativeWeakOccurrences[a].size();
+        total += lists.head[a].rules.size() + lists.positiveBody[a].rules.size() + lists.negativeBody[a].rules.size() +
+                 lists.positiveConstraint[a].size() + lists.negativeConstraint[a].size() +
+                 lists.positiveWeak[a].size() + lists.negativeWeak[a].size();
     if (total > UINT32_MAX) internalError("occurrence table");
     auto addConstraints = [&](uint32_t a, bool negated) {
         occurrences.open();
-        if (!constraintsPacked) return;
-        for (uint32_t ci : (negated ? negativeConstraintOccurrences : positiveConstraintOccurrences)[a]) {
+        for (uint32_t ci : (negated ? lists.negativeConstraint : lists.positiveConstraint)[a]) {
             const GROUND_CONJUNCTION& body = cs[ci].body;
-            if (isBinary(cs[ci])) {
+            if (!constraintsPacked) {
+                occurrences.add(ci);
+            } else if (isBinary(cs[ci])) {
                 // The literal that is not (a, negated): the two differ in
                 // their atoms.
                 size_t other = body.literals[0].id == a ? 1 : 0;
@@ -339,21 +342,24 @@ void MODEL_GENERATOR::buildOccurrenceTable() {
         for (uint32_t i : list) occurrences.add(i);
     };
     occurrences.reset(atomCount);
+    positiveCyclicEnd.assign(checkComponents ? atomCount : 0, 0);
     for (uint32_t a = 0; a < atomCount; ++a) {
-        addAll(headOccurrences[a].rules);
-        addAll(positiveBodyOccurrences[a].rules);
-        addAll(negativeBodyOccurrences[a].rules);
+        addAll(lists.head[a].rules);
+        addAll(lists.positiveBody[a].rules);
+        addAll(lists.negativeBody[a].rules);
         addConstraints(a, false);
         addConstraints(a, true);
-        addAll(positiveWeakOccurrences[a]);
-        addAll(negativeWeakOccurrences[a]);
+        addAll(lists.positiveWeak[a]);
+        addAll(lists.negativeWeak[a]);
+        if (checkComponents) positiveCyclicEnd[a] = lists.positiveBody[a].cyclicEnd;
     }
     occurrences.close();
+    indexLists = IndexLists{};
 }
 
 void MODEL_GENERATOR::indexWeakConstraints(INTERPRETATION& I) {
     std::vector<uint32_t> violated;
-    indexBodies(*weakConstraints, positiveWeakOccurrences, negativeWeakOccurrences, I, *this, false, &violated);
+    indexBodies(*weakConstraints, indexLists.positiveWeak, indexLists.negativeWeak, I, *this, false, &violated);
     for (uint32_t w : violated) I.addWeakConstraintCost((*weakConstraints)[w]);
 }
 
@@ -379,7 +385,7 @@ void MODEL_GENERATOR::markComponentsNeedingCheck() {
         if (gdg->isComponentHCF(k)) continue;
         for (uint32_t a : gdg->components[k])
             if (a < atomCount)
-                for (uint32_t r : headOccurrences[a].rules) (*rules)[r].noCheck = false;
+                for (uint32_t r : occurrences.of(a, OccurrenceTable::HEAD)) (*rules)[r].noCheck = false;
     }
 }
 
@@ -424,26 +430,23 @@ bool MODEL_GENERATOR::confirmMustBeTrueHead(GROUND_RULE& r, INTERPRETATION& I) {
     return true;
 }
 
+bool MODEL_GENERATOR::hasTwoOpenLiterals(uint32_t atom, uint32_t entry) const {
+    if (!constraintsPacked) return openLiteralsOfUnsatisfied((*constraints)[entry]) == 2;
+    if (entry & CONSTRAINT_RECORD) return openLiteralsOfUnsatisfied((*constraints)[entry & ~CONSTRAINT_RECORD]) == 2;
+    // A constraint of two literals has both open exactly when both atoms are
+    // undefined.
+    const std::vector<uint8_t>& v = current->values;
+    return v[atom] == UNDEFINED && v[entry >> 1] == UNDEFINED;
+}
+
 void MODEL_GENERATOR::scorePositive(uint32_t a) {
-    for (uint32_t ri : positiveBodyOccurrences[a].rules) {
-        const GROUND_RULE& r = (*rules)[ri];
+    const GROUND_RULE* const rs = rules->data();
+    for (uint32_t ri : occurrences.of(a, OccurrenceTable::POSITIVE_BODY)) {
+        const GROUND_RULE& r = rs[ri];
         if (r.state == 0 && r.openHead + r.openPositive + r.openNegative - r.mustPositive == 2) ++positiveScore[a];
     }
-    if (lazyConstraints && constraintsPacked) {
-        // A constraint of two literals has both open exactly when both
-        // atoms are undefined.
-        const std::vector<uint8_t>& v = current->values;
-        for (uint32_t e : occurrences.of(a, OccurrenceTable::POSITIVE_CONSTRAINT)) {
-            if (e & CONSTRAINT_RECORD) {
-                if (openLiteralsOfUnsatisfied((*constraints)[e & ~CONSTRAINT_RECORD]) == 2) ++positiveScore[a];
-            } else if (v[a] == UNDEFINED && v[e >> 1] == UNDEFINED) {
-                ++positiveScore[a];
-            }
-        }
-        return;
-    }
-    for (uint32_t ci : positiveConstraintOccurrences[a])
-        if (openLiteralsOfUnsatisfied((*constraints)[ci]) == 2) ++positiveScore[a];
+    for (uint32_t e : occurrences.of(a, OccurrenceTable::POSITIVE_CONSTRAINT))
+        if (hasTwoOpenLiterals(a, e)) ++positiveScore[a];
 }
 
 MODEL_GENERATOR::AggregateParts MODEL_GENERATOR::aggregateOf(uint32_t atom) const {
@@ -453,18 +456,18 @@ MODEL_GENERATOR::AggregateParts MODEL_GENERATOR::aggregateOf(uint32_t atom) cons
 }
 
 void MODEL_GENERATOR::clearOccurrenceLists() {
-    for (auto* lists : {&headOccurrences, &positiveBodyOccurrences, &negativeBodyOccurrences}) {
-        lists->clear();
-        lists->shrink_to_fit();
-    }
-    for (auto* lists : {&positiveConstraintOccurrences, &negativeConstraintOccurrences, &positiveWeakOccurrences,
-                        &negativeWeakOccurrences, &elementOccurrences, &aggregateAtomsOf}) {
+    indexLists = IndexLists{};
+    for (auto* lists : {&elementOccurrences, &aggregateAtomsOf}) {
         lists->clear();
         lists->shrink_to_fit();
     }
     supportCount.clear();
     supportCount.shrink_to_fit();
+    elementAtom.clear();
+    elementAtom.shrink_to_fit();
     occurrences.clear();
+    positiveCyclicEnd.clear();
+    positiveCyclicEnd.shrink_to_fit();
 }
 
 void MODEL_GENERATOR::resetAfterRun() {

@@ -113,6 +113,9 @@ public:
     void resetComponentQueue();
     bool confirmMustBeTrueHead(GROUND_RULE& r, INTERPRETATION& I);
     void scorePositive(uint32_t atom);
+    // Whether the integrity constraint of an occurrence-table entry of the
+    // atom is not satisfied and has two undefined literals.
+    bool hasTwoOpenLiterals(uint32_t atom, uint32_t entry) const;
     void clearEventQueue() { eventQueue.clear(); }
     struct AggregateParts {
         const GROUND_SET* set;
@@ -210,9 +213,14 @@ public:
     uint32_t componentCount = 0;
     std::vector<std::vector<uint32_t>> elementOccurrences;
     std::vector<std::vector<uint32_t>> aggregateAtomsOf;
-    std::vector<OccurrenceList> headOccurrences, positiveBodyOccurrences, negativeBodyOccurrences;
-    std::vector<std::vector<uint32_t>> positiveConstraintOccurrences, negativeConstraintOccurrences;
-    std::vector<std::vector<uint32_t>> positiveWeakOccurrences, negativeWeakOccurrences;
+    // The occurrence lists as indexing gathers them, per atom; they exist
+    // only until the flat table (`occurrences`) is built from them, which is
+    // what everything else reads.
+    struct IndexLists {
+        std::vector<OccurrenceList> head, positiveBody, negativeBody;
+        std::vector<std::vector<uint32_t>> positiveConstraint, negativeConstraint, positiveWeak, negativeWeak;
+    };
+    IndexLists indexLists;
     std::vector<uint32_t> supportCount;
     std::vector<bool> testedPositive, testedNegative;
     std::vector<uint32_t> positiveScore, negativeScore;
@@ -251,6 +259,10 @@ public:
     uint32_t levelCount, aggregateCount;
     HeuristicCounters counters, positiveResult, complementResult;
     std::vector<uint32_t> criteria, combinations;
+    // Under an empty criteria list no comparison reads what a look-ahead
+    // counted: the running counters are not copied out (positiveResult,
+    // complementResult and the candidates keep blank records).
+    bool keepLookaheadCounters() const { return !criteria.empty(); }
     std::array<Timer, 10> timers{};
     bool forwardOnly = false;
     // The aggregates of the run and where their elements occur.
@@ -313,17 +325,20 @@ public:
         return c.body.size() == 2 && c.body.literals[0].id != c.body.literals[1].id;
     }
     bool propagateBinaryConstraint(const GROUND_CONSTRAINT& c);
-    // Every occurrence list in one flat table, read by the propagation's
-    // event handlers; built from the lists above, in their order. The
-    // integrity constraints of a literal are kept for the lazy propagation:
-    // a constraint of two literals over two atoms as the other literal
-    // (atom << 1 | negated), so that a visit reads one value and no
-    // constraint record; any other constraint as CONSTRAINT_RECORD | its
-    // position. When atoms or constraints are too many to pack, the
-    // constraint parts stay empty and the lists above are read instead.
+    // Every occurrence list in one flat table, built from `indexLists` in
+    // their order. The integrity constraints of a literal are packed for the
+    // lazy propagation (constraintsPacked): a constraint of two literals over
+    // two atoms as the other literal (atom << 1 | negated), so that a visit
+    // reads one value and no constraint record; any other constraint as
+    // CONSTRAINT_RECORD | its position. Counted constraints, and atoms or
+    // constraints too many to pack, keep plain positions.
     static constexpr uint32_t CONSTRAINT_RECORD = 0x80000000u;
     OccurrenceTable occurrences;
     bool constraintsPacked = false;
+    // Per atom, under component checks: the positive body rules in which the
+    // atom shares its component with another head atom come first in its
+    // POSITIVE_BODY slice; this many of them.
+    std::vector<uint32_t> positiveCyclicEnd;
     void buildOccurrenceTable();
     // The lazy propagation of the integrity constraints in which literal
     // (atom, negated) became true; false on a contradiction.
@@ -339,8 +354,11 @@ public:
     static constexpr uint32_t NOT_OPEN = UINT32_MAX;
     uint32_t openLiteralsOfUnsatisfied(const GROUND_CONSTRAINT& c) const;
 
-    // Per atom: 1 for an atom of an aggregate predicate (set while indexing).
+    // Per atom: 1 for an atom of an aggregate predicate (set while indexing);
+    // 1 for an element atom of an aggregate (elementOccurrences not empty),
+    // so that an event reads one byte to learn that no aggregate hears it.
     std::vector<uint8_t> aggregateAtom;
+    std::vector<uint8_t> elementAtom;
     // The working interpretation of the current run.
     INTERPRETATION* current = nullptr;
     uint32_t atomCount = 0;
@@ -390,6 +408,40 @@ private:
     void loseSource(uint32_t atom);
     void verifyComponentSources(uint32_t component);
 };
+
+// The assignments of propagation, inline: every event starts with one.
+inline void MODEL_GENERATOR::assignFalse(uint32_t a) {
+    ++counters.c[9];
+    current->set(a, FALSE);
+    eventQueue.push_back({1, a});
+}
+
+inline void MODEL_GENERATOR::assignMustBeTrue(uint32_t a) {
+    ++counters.c[9];
+    ++counters.c[3];
+    if (supportCount[a] == 2) ++counters.c[4];
+    if (supportCount[a] == 3) ++counters.c[5];
+    current->set(a, MUST_BE_TRUE);
+    ++current->mustBeTrueCount;
+    eventQueue.push_back({2, a});
+}
+
+inline void MODEL_GENERATOR::assignTrue(uint32_t a) {
+    current->set(a, TRUE);
+    eventQueue.push_back({8, a});
+    ++counters.c[9];
+    if (!aggregateAtom[a] && componentNotHCF(a)) ++counters.c[11];
+}
+
+inline void MODEL_GENERATOR::confirmTrue(uint32_t a) {
+    ++counters.c[0];
+    if (supportCount[a] == 2) ++counters.c[1];
+    if (supportCount[a] == 3) ++counters.c[2];
+    current->set(a, CONFIRMED_TRUE);
+    --current->mustBeTrueCount;
+    eventQueue.push_back({4, a});
+    if (!aggregateAtom[a] && componentNotHCF(a)) ++counters.c[11];
+}
 
 // The number of undecided literals of an open rule: a MUST_BE_TRUE positive
 // body atom is already decided.

@@ -55,6 +55,8 @@ public:
         const uint32_t* start;
         Slice operator[](Part part) const { return {entries + start[part], entries + start[part + 1]}; }
     };
+    // The atoms the table was built for.
+    size_t atoms() const { return start_.empty() ? 0 : (start_.size() - 1) / PARTS; }
     AtomParts at(uint32_t atom) const { return {entries_.data(), start_.data() + static_cast<size_t>(atom) * PARTS}; }
     Slice of(uint32_t atom, Part part) const { return at(atom)[part]; }
 

@@ -1,44 +1,13 @@
 // Unit propagation of rules, integrity constraints and weak constraints with
 // support bookkeeping: events are drained in arrival order, each touching
 // only the occurrence lists of its atom.
+// The rule vector does not change size while propagating: handlers hold its
+// data pointer.
 #include "search/model_generator.h"
 
 namespace zeb {
 
 // ---- assignments ----
-
-void MODEL_GENERATOR::assignFalse(uint32_t a) {
-    ++counters.c[9];
-    current->set(a, FALSE);
-    eventQueue.push_back({1, a});
-}
-
-void MODEL_GENERATOR::assignMustBeTrue(uint32_t a) {
-    ++counters.c[9];
-    ++counters.c[3];
-    if (supportCount[a] == 2) ++counters.c[4];
-    if (supportCount[a] == 3) ++counters.c[5];
-    current->set(a, MUST_BE_TRUE);
-    ++current->mustBeTrueCount;
-    eventQueue.push_back({2, a});
-}
-
-void MODEL_GENERATOR::assignTrue(uint32_t a) {
-    current->set(a, TRUE);
-    eventQueue.push_back({8, a});
-    ++counters.c[9];
-    if (!aggregateAtom[a] && componentNotHCF(a)) ++counters.c[11];
-}
-
-void MODEL_GENERATOR::confirmTrue(uint32_t a) {
-    ++counters.c[0];
-    if (supportCount[a] == 2) ++counters.c[1];
-    if (supportCount[a] == 3) ++counters.c[2];
-    current->set(a, CONFIRMED_TRUE);
-    --current->mustBeTrueCount;
-    eventQueue.push_back({4, a});
-    if (!aggregateAtom[a] && componentNotHCF(a)) ++counters.c[11];
-}
 
 // ---- the loop ----
 
@@ -183,7 +152,8 @@ void MODEL_GENERATOR::raiseCostB(const GROUND_WEAK_CONSTRAINT& w) {
 
 void MODEL_GENERATOR::satisfyCountedConstraints(uint32_t atom, bool negated) {
     std::vector<GROUND_CONSTRAINT>& cs = *constraints;
-    for (uint32_t ci : (negated ? negativeConstraintOccurrences : positiveConstraintOccurrences)[atom]) {
+    for (uint32_t ci :
+         occurrences.of(atom, negated ? OccurrenceTable::NEGATIVE_CONSTRAINT : OccurrenceTable::POSITIVE_CONSTRAINT)) {
         GROUND_CONSTRAINT& c = cs[ci];
         if (c.satisfied) continue;
         setField(c.satisfied, 1);
@@ -246,8 +216,8 @@ bool MODEL_GENERATOR::closeLazyConstraint(GROUND_CONSTRAINT& c, bool negated) {
 
 bool MODEL_GENERATOR::closeCountedConstraints(uint32_t atom, bool negated) {
     std::vector<GROUND_CONSTRAINT>& cs = *constraints;
-    const std::vector<uint32_t>& constraintIds =
-        (negated ? negativeConstraintOccurrences : positiveConstraintOccurrences)[atom];
+    const Slice constraintIds =
+        occurrences.of(atom, negated ? OccurrenceTable::NEGATIVE_CONSTRAINT : OccurrenceTable::POSITIVE_CONSTRAINT);
     if (lazyConstraints) {
         // The counts are the literals not yet true; whether a false literal
         // satisfies the constraint is asked only when one is left.
@@ -300,13 +270,13 @@ bool MODEL_GENERATOR::aggregateEvent(uint32_t a, bool mustBeTrue) {
             aggregateFalse(a);
         return true;
     }
-    return elementOccurrences[a].empty() || updateAggregateElements(a, mustBeTrue);
+    return !elementAtom[a] || updateAggregateElements(a, mustBeTrue);
 }
 
 [[gnu::always_inline]] inline bool MODEL_GENERATOR::falsifyBodies(uint32_t atom,
                                                                const OccurrenceTable::AtomParts& parts,
                                                                bool negated) {
-    std::vector<GROUND_RULE>& rs = *rules;
+    GROUND_RULE* const rs = rules->data();
     for (uint32_t ri : parts[negated ? OccurrenceTable::NEGATIVE_BODY : OccurrenceTable::POSITIVE_BODY])
         if (!ruleBodyFalse(rs[ri])) return false;
     satisfyStatements(atom, parts, negated);
@@ -315,7 +285,7 @@ bool MODEL_GENERATOR::aggregateEvent(uint32_t a, bool mustBeTrue) {
 
 bool MODEL_GENERATOR::onFalse(uint32_t a) {
     const OccurrenceTable::AtomParts parts = occurrences.at(a);
-    std::vector<GROUND_RULE>& rs = *rules;
+    GROUND_RULE* const rs = rules->data();
     if (!aggregateEvent(a, false)) return false;
     if (!falsifyBodies(a, parts, false)) return false;
     for (uint32_t ri : parts[OccurrenceTable::NEGATIVE_BODY]) {
@@ -345,7 +315,7 @@ bool MODEL_GENERATOR::onFalse(uint32_t a) {
 
 bool MODEL_GENERATOR::onMustBeTrue(uint32_t a) {
     const OccurrenceTable::AtomParts parts = occurrences.at(a);
-    std::vector<GROUND_RULE>& rs = *rules;
+    GROUND_RULE* const rs = rules->data();
     if (checkComponents) dropBlockedSources(a);
     if (!aggregateEvent(a, true)) return false;
     if (!falsifyBodies(a, parts, true)) return false;
@@ -369,7 +339,7 @@ bool MODEL_GENERATOR::onMustBeTrue(uint32_t a) {
 
 bool MODEL_GENERATOR::onConfirmedTrue(uint32_t a) {
     const OccurrenceTable::AtomParts parts = occurrences.at(a);
-    std::vector<GROUND_RULE>& rs = *rules;
+    GROUND_RULE* const rs = rules->data();
     for (uint32_t ri : parts[OccurrenceTable::HEAD])
         if (!ruleHeadTrue(rs[ri], a)) return false;
     if (supportCount[a] == 1 && !checkSupport(a)) return false;
@@ -393,9 +363,9 @@ bool MODEL_GENERATOR::onConfirmedTrue(uint32_t a) {
 
 bool MODEL_GENERATOR::onTrue(uint32_t a) {
     const OccurrenceTable::AtomParts parts = occurrences.at(a);
-    std::vector<GROUND_RULE>& rs = *rules;
+    GROUND_RULE* const rs = rules->data();
     if (checkComponents) dropBlockedSources(a);
-    if (!forwardOnly && !elementOccurrences[a].empty() && !updateAggregateElements(a, true)) return false;
+    if (!forwardOnly && elementAtom[a] && !updateAggregateElements(a, true)) return false;
     for (uint32_t ri : parts[OccurrenceTable::NEGATIVE_BODY])
         if (!ruleBodyFalse(rs[ri])) return false;
     for (uint32_t ri : parts[OccurrenceTable::HEAD])
@@ -607,7 +577,7 @@ bool MODEL_GENERATOR::assumeAndUndo(uint32_t atom, bool negative, bool asTrue, I
     else
         assignMustBeTrue(atom);
     bool ok = propagate(I);
-    if (counters.costA.levels() > 0) counters.costA = I.cost;
+    if (keepLookaheadCounters() && counters.costA.levels() > 0) counters.costA = I.cost;
     I.undoToMarker();
     --level;
     ruleUndo.unwindTo(level);

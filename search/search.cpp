@@ -118,10 +118,10 @@ bool MODEL_GENERATOR::initialPropagation(INTERPRETATION& I) {
     }
     for (uint32_t a = 0; a < atomCount; ++a) {
         if (supportCount[a] != 0 || aggregateAtom[a]) continue;
-        bool inBody = !positiveBodyOccurrences[a].rules.empty() || !negativeBodyOccurrences[a].rules.empty() ||
-                      !positiveConstraintOccurrences[a].empty() || !negativeConstraintOccurrences[a].empty() ||
-                      !positiveWeakOccurrences[a].empty() || !negativeWeakOccurrences[a].empty() ||
-                      !elementOccurrences[a].empty();  // its aggregates learn it through the event
+        // Its aggregates learn it through the event.
+        bool inBody = elementAtom[a] != 0;
+        for (uint32_t part = OccurrenceTable::POSITIVE_BODY; part < OccurrenceTable::PARTS && !inBody; ++part)
+            inBody = !occurrences.of(a, static_cast<OccurrenceTable::Part>(part)).empty();
         if (inBody)
             assignFalse(a);
         else
@@ -485,12 +485,13 @@ bool MODEL_GENERATOR::nextFlaggedTrueAtom(uint32_t from, INTERPRETATION& I) {
 bool MODEL_GENERATOR::isPossiblyTrue(uint32_t a, const INTERPRETATION& I) const {
     if (I.values[a] != UNDEFINED) return false;
     if (aggregatesPossiblyTrue && aggregateAtom[a]) {
-        for (uint32_t ri : positiveBodyOccurrences[a].rules)
+        for (uint32_t ri : occurrences.of(a, OccurrenceTable::POSITIVE_BODY))
             if (sharesComponentWithOtherHead(*gdg, (*rules)[ri], a)) return true;
         return false;
     }
-    for (uint32_t ri : headOccurrences[a].rules) {
-        const GROUND_RULE& r = (*rules)[ri];
+    const GROUND_RULE* const rs = rules->data();
+    for (uint32_t ri : occurrences.of(a, OccurrenceTable::HEAD)) {
+        const GROUND_RULE& r = rs[ri];
         if (r.state == 0 && r.openPositive + r.openNegative == 0) return true;
     }
     return false;

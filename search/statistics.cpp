@@ -151,28 +151,36 @@ void printAtomOccurrences(const MODEL_GENERATOR& g, std::ostream& s) {
     }
     for (const GROUND_CONSTRAINT& c : *g.constraints)
         for (const GROUND_LITERAL& l : c.body.literals) atoms.insert(l.id);
-    auto listed = [&](const auto& lists, uint32_t a) { return a < lists.size() ? &lists[a] : nullptr; };
+    // Rules from the occurrence table while it stands; constraints by their
+    // literals, in position order as the table lists them.
+    bool indexed = g.atomCount > 0 && g.occurrences.atoms() == g.atomCount;
     for (uint32_t a : atoms) {
         writeGroundAtom(s, a);
         s << " has " << (a < g.supportCount.size() ? g.supportCount[a] : 0)
           << " rule(s) potentially supporting it and occurs" << std::endl;
-        auto rulesOf = [&](const std::vector<OccurrenceList>& lists) {
-            const OccurrenceList* l = listed(lists, a);
-            return l ? l->rules : std::vector<uint32_t>{};
+        auto rulesOf = [&](OccurrenceTable::Part part) {
+            if (!indexed || a >= g.atomCount) return std::vector<uint32_t>{};
+            Slice rules = g.occurrences.of(a, part);
+            return std::vector<uint32_t>(rules.begin(), rules.end());
         };
-        auto constraintsOf = [&](const std::vector<std::vector<uint32_t>>& lists) {
-            const std::vector<uint32_t>* l = listed(lists, a);
-            return l ? *l : std::vector<uint32_t>{};
+        auto constraintsOf = [&](bool negated) {
+            std::vector<uint32_t> found;
+            if (!indexed || a >= g.atomCount) return found;
+            for (uint32_t ci = 0; ci < g.constraints->size(); ++ci) {
+                const GROUND_CONJUNCTION& body = (*g.constraints)[ci].body;
+                for (size_t i = 0; i < body.size(); ++i)
+                    if (body.literals[i].id == a && (i >= body.negativeStart) == negated) found.push_back(ci);
+            }
+            return found;
         };
-        std::vector<uint32_t> head = rulesOf(g.headOccurrences);
+        std::vector<uint32_t> head = rulesOf(OccurrenceTable::HEAD);
         if (!head.empty()) {
             s << "\tin the head of " << std::endl;
             for (uint32_t ri : head) writeRule(s << "\t   ", (*g.rules)[ri]), s << std::endl;
         }
         for (int negative = 0; negative < 2; ++negative) {
-            std::vector<uint32_t> rs = rulesOf(negative ? g.negativeBodyOccurrences : g.positiveBodyOccurrences);
-            std::vector<uint32_t> cs =
-                constraintsOf(negative ? g.negativeConstraintOccurrences : g.positiveConstraintOccurrences);
+            std::vector<uint32_t> rs = rulesOf(negative ? OccurrenceTable::NEGATIVE_BODY : OccurrenceTable::POSITIVE_BODY);
+            std::vector<uint32_t> cs = constraintsOf(negative != 0);
             if (rs.empty() && cs.empty()) continue;
             s << (negative ? "\tin the negative body of " : "\tin the positive body of ") << std::endl;
             for (uint32_t ri : rs) writeRule(s << "\t   ", (*g.rules)[ri]), s << std::endl;
@@ -209,7 +217,7 @@ void printInitialInterpretation(MODEL_GENERATOR& g, bool wellFounded) {
             out << "Undefined: {";
             bool any = false;
             for (uint32_t a = 0; a < g.atomCount; ++a) {
-                if (I.values[a] != UNDEFINED || g.headOccurrences[a].rules.empty() ||
+                if (I.values[a] != UNDEFINED || g.occurrences.of(a, OccurrenceTable::HEAD).empty() ||
                     isHidden(GROUND_ATOM_TABLE.atomOf(a)))
                     continue;
                 if (any) out << ", ";

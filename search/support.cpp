@@ -10,8 +10,9 @@ namespace zeb {
 
 // The one naming a as its supported head atom, or an open rule without one.
 const GROUND_RULE* MODEL_GENERATOR::supportingRuleOf(uint32_t a) const {
-    for (uint32_t ri : headOccurrences[a].rules) {
-        const GROUND_RULE& r = (*rules)[ri];
+    const GROUND_RULE* const rs = rules->data();
+    for (uint32_t ri : occurrences.of(a, OccurrenceTable::HEAD)) {
+        const GROUND_RULE& r = rs[ri];
         if (r.supportedHead != 0 ? (*r.head)[r.supportedHead - 1] == a : r.state == 0) return &r;
     }
     return nullptr;
@@ -119,7 +120,7 @@ void MODEL_GENERATOR::dropSourcesOfRule(uint32_t ri) {
 
 void MODEL_GENERATOR::dropBlockedSourcesOf(uint32_t atom) {
     const std::vector<GROUND_RULE>& rs = *rules;
-    for (uint32_t ri : headOccurrences[atom].rules) {
+    for (uint32_t ri : occurrences.of(atom, OccurrenceTable::HEAD)) {
         const std::vector<uint32_t>& head = *rs[ri].head;
         if (head.size() < 2) continue;
         for (uint32_t h : head)
@@ -158,9 +159,9 @@ bool MODEL_GENERATOR::checkComponentSupport(uint32_t c) {
             if (sourceRule[losses.atoms[i]] == NO_SOURCE) collect(losses.atoms[i]);
         // An atom inside a lost atom's source rule loses its source too.
         for (size_t j = 0; j < lost.size(); ++j) {
-            const OccurrenceList& occurrences = positiveBodyOccurrences[lost[j]];
-            for (uint32_t i = 0; i < occurrences.cyclicEnd; ++i) {
-                uint32_t ri = occurrences.rules[i];
+            const uint32_t* cyclic = occurrences.of(lost[j], OccurrenceTable::POSITIVE_BODY).begin();
+            for (uint32_t i = 0; i < positiveCyclicEnd[lost[j]]; ++i) {
+                uint32_t ri = cyclic[i];
                 uint32_t h = headInComponent(rs[ri], c);
                 if (sourceRule[h] != ri) continue;
                 setSource(h, NO_SOURCE);
@@ -181,7 +182,7 @@ bool MODEL_GENERATOR::checkComponentSupport(uint32_t c) {
     waitingRules.clear();
     for (uint32_t a : lost) {
         if (values[a] == FALSE) continue;
-        for (uint32_t ri : headOccurrences[a].rules) {
+        for (uint32_t ri : occurrences.of(a, OccurrenceTable::HEAD)) {
             GROUND_RULE& r = rs[ri];
             if (!canSupportInside(r, c)) continue;
             int32_t waiting = 0;
@@ -205,9 +206,9 @@ bool MODEL_GENERATOR::propagateSupport(uint32_t c) {
     while (!supportQueue.empty()) {
         uint32_t s = supportQueue.front().atom;
         supportQueue.pop_front();
-        const OccurrenceList& occurrences = positiveBodyOccurrences[s];
-        for (uint32_t i = 0; i < occurrences.cyclicEnd; ++i) {
-            uint32_t ri = occurrences.rules[i];
+        const uint32_t* cyclic = occurrences.of(s, OccurrenceTable::POSITIVE_BODY).begin();
+        for (uint32_t i = 0; i < positiveCyclicEnd[s]; ++i) {
+            uint32_t ri = cyclic[i];
             GROUND_RULE& r = rs[ri];
             if (!r.inCheck || --r.supportWaiting > 0) continue;
             r.inCheck = false;
@@ -253,7 +254,7 @@ void MODEL_GENERATOR::verifyComponentSources(uint32_t c) {
     };
     for (unsigned a : atoms) {
         if (a >= atomCount || values[a] == FALSE) continue;
-        for (uint32_t ri : headOccurrences[a].rules) {
+        for (uint32_t ri : occurrences.of(a, OccurrenceTable::HEAD)) {
             GROUND_RULE& r = rs[ri];
             if (!canSupportInside(r, c)) continue;
             r.supportWaiting = countInsideBody(c, r);
@@ -266,9 +267,9 @@ void MODEL_GENERATOR::verifyComponentSources(uint32_t c) {
         }
     }
     for (size_t j = 0; j < queue.size(); ++j) {
-        const OccurrenceList& occurrences = positiveBodyOccurrences[queue[j]];
-        for (uint32_t i = 0; i < occurrences.cyclicEnd; ++i) {
-            GROUND_RULE& r = rs[occurrences.rules[i]];
+        const uint32_t* cyclic = occurrences.of(queue[j], OccurrenceTable::POSITIVE_BODY).begin();
+        for (uint32_t i = 0; i < positiveCyclicEnd[queue[j]]; ++i) {
+            GROUND_RULE& r = rs[cyclic[i]];
             if (!r.inCheck || --r.supportWaiting > 0) continue;
             r.inCheck = false;
             support(headInComponent(r, c));
