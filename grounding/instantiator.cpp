@@ -168,6 +168,68 @@ bool INSTANTIATOR::instantiateMembers(const RULE& rule, bool exitRule, int itera
     return true;
 }
 
+namespace {
+
+// Keys of planStoreRelease: 0 for a predicate no statement reads, c + 1 for
+// one last read by component c, NEVER_RELEASED for one the constraints or
+// weak constraints read.
+constexpr uint32_t NEVER_RELEASED = ~0u;
+
+void markReader(const ATOM& atom, std::vector<uint32_t>& reader, uint32_t key) {
+    if (atom.predicate < reader.size()) reader[atom.predicate] = std::max(reader[atom.predicate], key);
+    if (atom.aggregate)
+        for (const LITERAL& l : atom.aggregate->effectiveFunction().conjunction.literals())
+            markReader(l.atom, reader, key);
+}
+
+void markReaders(const std::vector<LITERAL>& literals, std::vector<uint32_t>& reader, uint32_t key) {
+    for (const LITERAL& l : literals) markReader(l.atom, reader, key);
+}
+
+}  // namespace
+
+// A predicate's store is read by the components whose rules name it (in a
+// head or in the body, aggregates included) and by the constraint phases;
+// after the last of them only the output reads it: its true atoms, through
+// their arguments and their cached output numbers.
+void INSTANTIATOR::planStoreRelease() {
+    std::vector<uint32_t> reader(PREDICATE_TABLE.size(), 0);
+    for (uint32_t c = 0; c < plan_.componentCount(); ++c)
+        for (const RULE* r : plan_.rulesOf(c)) {
+            if (r->head)
+                for (const ATOM& a : *r->head) markReader(a, reader, c + 1);
+            if (r->body) markReaders(r->body->literals(), reader, c + 1);
+        }
+    for (const CONSTRAINT& constraint : programConstraints)
+        markReaders(constraint.body.literals(), reader, NEVER_RELEASED);
+    for (const WEAK_CONSTRAINT& weak : programWeakConstraints)
+        markReaders(weak.body.literals(), reader, NEVER_RELEASED);
+    storeRelease_.clear();
+    for (uint32_t p = 0; p < reader.size(); ++p)
+        if (reader[p] != NEVER_RELEASED && PREDICATE_TABLE.kind(p) != PRED_BUILTIN &&
+            PREDICATE_TABLE.kind(p) != PRED_AGGREGATE)
+            storeRelease_.emplace_back(reader[p], p);
+    std::sort(storeRelease_.begin(), storeRelease_.end());
+    releaseAt_ = 0;
+}
+
+// Releases the stores whose key (see planStoreRelease) is at most `key`.
+void INSTANTIATOR::releaseStoresAfter(uint32_t key) {
+    for (; releaseAt_ < storeRelease_.size() && storeRelease_[releaseAt_].first <= key; ++releaseAt_) {
+        const uint32_t p = storeRelease_[releaseAt_].second;
+        PredicateStore* store = store_.find(p);
+        if (!store) continue;
+        bool anyTrue = false;
+        for (uint32_t s = 0; s < store->size() && !anyTrue; ++s) anyTrue = store->inI(s) == TRUTH_TRUE;
+        if (anyTrue || keepInterpretation_) {
+            store->releaseLookups(true);
+            continue;
+        }
+        store_.release(p);
+        if (p < elementIds_.size()) std::vector<uint32_t>().swap(elementIds_[p]);
+    }
+}
+
 bool INSTANTIATOR::instantiate(int& status) {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     // The precheck reads the rules, which may be released before the
@@ -175,6 +237,8 @@ bool INSTANTIATOR::instantiate(int& status) {
     impliedConstraint_.resize(programConstraints.size());
     for (size_t k = 0; k < programConstraints.size(); ++k)
         impliedConstraint_[k] = precheckConstraint(programConstraints[k]);
+    planStoreRelease();
+    releaseStoresAfter(0);
     for (uint32_t c = 0; c < plan_.componentCount(); ++c) {
         const std::span<const RULE* const> rules = plan_.rulesOf(c);
         const size_t split = plan_.exitRuleCount(c);
@@ -219,6 +283,7 @@ bool INSTANTIATOR::instantiate(int& status) {
         completePendingRules();
         for (size_t i = split; i < rules.size(); ++i)
             if (!isRuleOfEarlierComponent(*rules[i], c)) releaseRule(*rules[i]);
+        releaseStoresAfter(c + 1);
     }
     phaseTimers[TIMER_STATISTICS_RESET].start();
     statistics_->resetAll();

@@ -221,6 +221,12 @@ private:
     // component that grounds it is done with it.
     size_t releasableIndex(const RULE* rule) const;  // SIZE_MAX when not in the vector
     void releaseRule(const RULE& rule);
+    // Per predicate, the last component whose rules read or write its
+    // atoms (see planStoreRelease); once that component is grounded, the
+    // store's lookups are freed, and a store without true atoms is freed
+    // whole unless the interpretation is kept.
+    void planStoreRelease();
+    void releaseStoresAfter(uint32_t component);
 
     // Ground instances.
     void emitRuleInstance(const RULE& rule, uint32_t component);
@@ -327,6 +333,10 @@ private:
     std::vector<PENDING_INSTANCE> pendingRules_;
     std::vector<RULE>* releasableRules_ = nullptr;
     std::vector<uint8_t> impliedConstraint_;     // per constraint: the precheck found it implied
+    // Predicates by the last component that reads them, (component,
+    // predicate) in order; releaseAt_ is the next entry to release.
+    std::vector<std::pair<uint32_t, uint32_t>> storeRelease_;
+    size_t releaseAt_ = 0;
 };
 
 // Text of statements as the trace and the error reports show them.
