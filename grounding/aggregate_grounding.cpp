@@ -205,7 +205,9 @@ bool INSTANTIATOR::groundAggregate(const AGGREGATE_ATOM& atom, AGGREGATE_WORK& w
         TRUTH truth = store->inI(slot);
         if (truth == TRUTH_ABSENT) continue;
         size_t mark = trail_.size();
-        if (unifyArgs(inner.args, store->args(slot))) {
+        unpacked_.resize(store->arity());
+        store->unpack(slot, unpacked_.data());
+        if (unifyArgs(inner.args, unpacked_.data())) {
             TERM v = valueTerm.isVariable() ? substitution_[valueTerm.variableNumber()] : valueTerm;
             if (truth == TRUTH_TRUE) {
                 f.addTrueElement(v);

@@ -20,7 +20,7 @@ void ArgumentMultimap::grow() {
     }
 }
 
-void ArgumentMultimap::insert(const TERM& term, uint32_t slot) {
+void ArgumentMultimap::insert(PACKED_TERM key, uint32_t slot) {
     // Four fifths full at most: the key inside each bucket keeps the longer
     // probes cheap, and a table that doubles later holds less at every size.
     if ((used_ + 1) * 5 > table_.size() * 4) grow();
@@ -28,7 +28,6 @@ void ArgumentMultimap::insert(const TERM& term, uint32_t slot) {
     // resize grows the capacity geometrically but touches only what is used.
     if (at >= next_.size()) next_.resize(static_cast<size_t>(at) + 1, NO_SLOT);
     next_[at] = NO_SLOT;
-    uint64_t key = termKey(term);
     size_t mask = table_.size() - 1;
     size_t i = mixHash(key) & mask;
     while (table_[i].head != NO_SLOT) {
@@ -43,9 +42,8 @@ void ArgumentMultimap::insert(const TERM& term, uint32_t slot) {
     ++used_;
 }
 
-uint32_t ArgumentMultimap::first(const TERM& term) const {
+uint32_t ArgumentMultimap::first(PACKED_TERM key) const {
     if (table_.empty()) return NO_SLOT;
-    uint64_t key = termKey(term);
     size_t mask = table_.size() - 1;
     for (size_t i = mixHash(key) & mask; table_[i].head != NO_SLOT; i = (i + 1) & mask)
         if (table_[i].key == key) return table_[i].head;
@@ -62,14 +60,14 @@ void ArgumentMultimap::clear() {
     used_ = 0;
 }
 
-uint64_t PredicateStore::hashTuple(const TERM* tuple) const {
+uint64_t PredicateStore::hashTuple(const PACKED_TERM* tuple) const {
     uint64_t h = 0x9E3779B97F4A7C15ull;
-    for (uint32_t i = 0; i < arity_; ++i) h = mixHash(h ^ termKey(tuple[i])) + i;
+    for (uint32_t i = 0; i < arity_; ++i) h = mixHash(h ^ tuple[i]) + i;
     return h;
 }
 
-bool PredicateStore::equalTuple(uint32_t slot, const TERM* tuple) const {
-    const TERM* a = args(slot);
+bool PredicateStore::equalTuple(uint32_t slot, const PACKED_TERM* tuple) const {
+    const PACKED_TERM* a = words(slot);
     for (uint32_t i = 0; i < arity_; ++i)
         if (a[i] != tuple[i]) return false;
     return true;
@@ -107,7 +105,38 @@ void PredicateStore::rehash(size_t size) {
     }
 }
 
+namespace {
+
+// A tuple packed on the stack, or on the heap when it is long.
+class PackedTuple {
+public:
+    PackedTuple(const TERM* tuple, uint32_t arity) {
+        if (arity > kLocal) heap_.resize(arity);
+        words_ = arity > kLocal ? heap_.data() : local_;
+        for (uint32_t i = 0; i < arity; ++i) words_[i] = packTerm(tuple[i]);
+    }
+    const PACKED_TERM* words() const { return words_; }
+
+private:
+    static constexpr uint32_t kLocal = 8;
+    PACKED_TERM local_[kLocal];
+    std::vector<PACKED_TERM> heap_;
+    PACKED_TERM* words_;
+};
+
+}  // namespace
+
 uint32_t PredicateStore::find(const TERM* tuple) const {
+    if (arity_ == 0) return count_ == 0 ? NO_SLOT : 0;
+    return findPacked(PackedTuple(tuple, arity_).words());
+}
+
+uint32_t PredicateStore::findOrAdd(const TERM* tuple) {
+    if (arity_ == 0) return findOrAddPacked(nullptr);
+    return findOrAddPacked(PackedTuple(tuple, arity_).words());
+}
+
+uint32_t PredicateStore::findPacked(const PACKED_TERM* tuple) const {
     if (arity_ == 0) return count_ == 0 ? NO_SLOT : 0;
     if (table_.empty()) return NO_SLOT;
     uint32_t h = static_cast<uint32_t>(hashTuple(tuple));
@@ -121,7 +150,7 @@ uint32_t PredicateStore::find(const TERM* tuple) const {
     return NO_SLOT;
 }
 
-uint32_t PredicateStore::findOrAdd(const TERM* tuple) {
+uint32_t PredicateStore::findOrAddPacked(const PACKED_TERM* tuple) {
     if (arity_ == 0) {
         if (count_ == 0) {
             count_ = 1;
@@ -148,14 +177,14 @@ uint32_t PredicateStore::findOrAdd(const TERM* tuple) {
 
 size_t PredicateStore::distinctInFixedI(uint32_t position) const {
     if (const ArgumentMultimap* map = index_.builtOnI(position)) return map->distinctKeys();
-    // Open addressing over the keys; key 0 (the integer of table index 0)
-    // is counted apart, as 0 marks an empty entry.
+    // Open addressing over the packed keys; 0 marks an empty entry, so a
+    // key 0 (no ground term packs to it) would be counted apart.
     std::vector<uint64_t> keys(16, 0);
     size_t distinct = 0;
     bool zero = false;
     for (uint32_t s = 0; s < count_; ++s) {
         if (inI(s) == TRUTH_ABSENT) continue;
-        uint64_t key = termKey(args(s)[position]);
+        uint64_t key = words(s)[position];
         if (key == 0) {
             zero = true;
             continue;
@@ -242,11 +271,11 @@ const ArgumentMultimap& INDEX_TYPE::find(const PredicateStore& store, uint32_t a
             map = std::make_unique<ArgumentMultimap>(slots.empty() ? 0
                                                                    : *std::min_element(slots.begin(), slots.end()));
             deltaUsed_ = true;
-            for (uint32_t s : store.deltaSlots()) map->insert(store.args(s)[argument], s);
+            for (uint32_t s : store.deltaSlots()) map->insert(store.words(s)[argument], s);
         } else {
             map = std::make_unique<ArgumentMultimap>();
             for (uint32_t s = 0; s < store.size(); ++s)
-                if (store.inI(s) != TRUTH_ABSENT) map->insert(store.args(s)[argument], s);
+                if (store.inI(s) != TRUTH_ABSENT) map->insert(store.words(s)[argument], s);
         }
     }
     return *map;
@@ -261,7 +290,7 @@ void INDEX_TYPE::releaseCountOnly() {
 
 void INDEX_TYPE::insert(const PredicateStore& store, uint32_t slot) {
     if (!parts_) return;
-    const TERM* a = store.args(slot);
+    const PACKED_TERM* a = store.words(slot);
     const auto& iPart = parts_->iPart;
     for (uint32_t p = 0; p < iPart.size(); ++p)
         if (iPart[p]) iPart[p]->insert(a[p], slot);

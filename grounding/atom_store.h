@@ -1,5 +1,5 @@
 // The grounder's working store of ground atoms: per predicate, the argument
-// tuples of its atoms in one flat vector, their truth in I, Delta and NF, and
+// tuples of its atoms in one flat vector of packed terms, their truth in I, Delta and NF, and
 // lazily built per-argument hash indices. One slot per distinct atom; an atom
 // never leaves the store, it only changes truth.
 #pragma once
@@ -10,6 +10,7 @@
 
 #include "core/term.h"
 #include "grounding/inline_vector.h"
+#include "grounding/packed_term.h"
 
 namespace zeb {
 
@@ -17,10 +18,6 @@ inline constexpr uint32_t NO_SLOT = ~0u;
 
 // Truth of an atom in one interpretation (I, Delta or NF).
 enum TRUTH : uint8_t { TRUTH_ABSENT = 0, TRUTH_UNDEFINED = 1, TRUTH_TRUE = 2 };
-
-// A term as one 64-bit key: equal terms give equal keys (integers are
-// interned, so their table index identifies them).
-inline uint64_t termKey(const TERM& t) { return (t.value << 3) | static_cast<uint64_t>(t.type & 7); }
 
 inline uint64_t mixHash(uint64_t h) {
     h ^= h >> 31;
@@ -52,9 +49,11 @@ public:
     ArgumentMultimap() = default;
     // A multimap that holds no slot below `base`.
     explicit ArgumentMultimap(uint32_t base) : base_(base) {}
-    void insert(const TERM& key, uint32_t slot);
+    void insert(PACKED_TERM key, uint32_t slot);
+    void insert(const TERM& key, uint32_t slot) { insert(packTerm(key), slot); }
     // First slot with the key, NO_SLOT when none.
-    uint32_t first(const TERM& key) const;
+    uint32_t first(PACKED_TERM key) const;
+    uint32_t first(const TERM& key) const { return first(packTerm(key)); }
     uint32_t next(uint32_t slot) const { return next_[slot - base_]; }
     // Number of distinct keys.
     size_t distinctKeys() const { return used_; }
@@ -132,7 +131,14 @@ public:
 
     uint32_t arity() const { return arity_; }
     uint32_t size() const { return count_; }
-    const TERM* args(uint32_t slot) const { return args_.data() + static_cast<size_t>(slot) * arity_; }
+    // The packed arguments of a slot, and one argument or all of them as
+    // terms.
+    const PACKED_TERM* words(uint32_t slot) const { return args_.data() + static_cast<size_t>(slot) * arity_; }
+    TERM arg(uint32_t slot, uint32_t i) const { return unpackTerm(words(slot)[i]); }
+    void unpack(uint32_t slot, TERM* out) const {
+        const PACKED_TERM* w = words(slot);
+        for (uint32_t i = 0; i < arity_; ++i) out[i] = unpackTerm(w[i]);
+    }
 
     // The slot of the tuple (arity terms), NO_SLOT when absent.
     uint32_t find(const TERM* tuple) const;
@@ -189,14 +195,16 @@ public:
     void markInterned(uint32_t s) { state_[s] |= 0x40; }
 
 private:
-    uint64_t hashTuple(const TERM* tuple) const;
-    bool equalTuple(uint32_t slot, const TERM* tuple) const;
+    uint32_t findPacked(const PACKED_TERM* tuple) const;
+    uint32_t findOrAddPacked(const PACKED_TERM* tuple);
+    uint64_t hashTuple(const PACKED_TERM* tuple) const;
+    bool equalTuple(uint32_t slot, const PACKED_TERM* tuple) const;
     void growTable();
     void rehash(size_t size);
 
     uint32_t arity_;
     uint32_t count_ = 0;
-    std::vector<TERM> args_;
+    std::vector<PACKED_TERM> args_;
     InlineVector<uint8_t, 8> state_;  // bits 0-1 I, 2-3 Delta, 4-5 NF, 6 interned
     // Open addressing: (hash << 32) | (slot + 1); 0 is empty. The hash in
     // the entry spares a visit to the slot for most mismatches; growing the

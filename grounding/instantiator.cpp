@@ -370,8 +370,9 @@ void INSTANTIATOR::commitIteration() {
 }
 
 ATOM INSTANTIATOR::atomOf(uint32_t predicate, const PredicateStore& store, uint32_t slot) const {
-    const TERM* a = store.args(slot);
-    return ATOM(predicate, std::vector<TERM>(a, a + store.arity()));
+    std::vector<TERM> args(store.arity());
+    store.unpack(slot, args.data());
+    return ATOM(predicate, std::move(args));
 }
 
 // A key whose unsigned order is TERM::compare's order: the type first, then
@@ -386,10 +387,8 @@ static uint64_t orderKey(const TERM& t) {
 // comparison chases the argument tuples at random.
 static void sortInAtomOrder(const PredicateStore& store, std::vector<uint32_t>& slots) {
     auto less = [&](uint32_t a, uint32_t b) {
-        const TERM* x = store.args(a);
-        const TERM* y = store.args(b);
         for (uint32_t i = 0; i < store.arity(); ++i) {
-            int c = TERM::compare(x[i], y[i]);
+            int c = TERM::compare(store.arg(a, i), store.arg(b, i));
             if (c != 0) return c < 0;
         }
         return false;
@@ -404,7 +403,7 @@ static void sortInAtomOrder(const PredicateStore& store, std::vector<uint32_t>& 
     std::vector<uint64_t> low(arity, ~uint64_t{0}), high(arity, 0);
     for (uint32_t s : slots)
         for (uint32_t i = 0; i < arity; ++i) {
-            uint64_t k = orderKey(store.args(s)[i]);
+            uint64_t k = orderKey(store.arg(s, i));
             low[i] = std::min(low[i], k);
             high[i] = std::max(high[i], k);
         }
@@ -419,7 +418,7 @@ static void sortInAtomOrder(const PredicateStore& store, std::vector<uint32_t>& 
             uint64_t packed = 0;
             for (uint32_t i = 0; i < arity; ++i)
                 if (bits[i]) {
-                    uint64_t key = orderKey(store.args(slots[k])[i]) - low[i];
+                    uint64_t key = orderKey(store.arg(slots[k], i)) - low[i];
                     packed = bits[i] >= 64 ? key : (packed << bits[i]) | key;
                 }
             keyed[k] = {packed, slots[k]};
@@ -429,7 +428,7 @@ static void sortInAtomOrder(const PredicateStore& store, std::vector<uint32_t>& 
         return;
     }
     for (uint32_t i = arity; i-- > 0;) {
-        for (size_t k = 0; k < slots.size(); ++k) keyed[k] = {orderKey(store.args(slots[k])[i]), slots[k]};
+        for (size_t k = 0; k < slots.size(); ++k) keyed[k] = {orderKey(store.arg(slots[k], i)), slots[k]};
         std::stable_sort(keyed.begin(), keyed.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         for (size_t k = 0; k < slots.size(); ++k) slots[k] = keyed[k].second;
@@ -482,7 +481,12 @@ void INSTANTIATOR::numberTrueAtoms() {
     std::vector<uint32_t> slots;
     auto number = [&](uint32_t p, PredicateStore& store) {
         sortInAtomOrder(store, slots);
-        for (uint32_t s : slots) builder_.addTrueAtom(p, store.args(s), store.arity(), store.outputNumber(s));
+        std::vector<TERM>& args = unpacked_;
+        args.resize(store.arity());
+        for (uint32_t s : slots) {
+            store.unpack(s, args.data());
+            builder_.addTrueAtom(p, args.data(), store.arity(), store.outputNumber(s));
+        }
     };
     auto firstDerived = [&](uint32_t p) { return p < inputFacts_.size() ? inputFacts_[p] : 0; };
     if (!keepInputFacts_) {

@@ -172,7 +172,7 @@ private:
         // from undefined to true is new, and the Delta literal meets it.
         bool oldOnly = false;
         int indexArgument = -1;
-        TERM key;
+        PACKED_TERM key = 0;
         LiteralMatchState builtin;
         // How a candidate's arguments are matched, planned when the walk
         // starts: arguments tested against values known then, repeated
@@ -181,7 +181,7 @@ private:
         // variables needs full unification instead.
         struct ArgumentTest {
             uint32_t argument;
-            TERM value;
+            PACKED_TERM value;
         };
         struct ArgumentPair {
             uint32_t argument, first;
@@ -197,7 +197,7 @@ private:
         bool generic = false;
 
         // The tests of the plan on a candidate's arguments.
-        bool argumentsMatch(const TERM* values) const {
+        bool argumentsMatch(const PACKED_TERM* values) const {
             for (uint32_t k = 0; k < testCount; ++k)
                 if (values[tests[k].argument] != tests[k].value) return false;
             for (uint32_t k = 0; k < pairCount; ++k)
@@ -324,6 +324,7 @@ private:
     std::vector<uint32_t> deltaPredicates_;   // predicates with atoms in Delta
     std::vector<uint32_t> trail_;             // variables bound by the matcher
     std::vector<TERM> scratch_;
+    std::vector<TERM> unpacked_;  // a candidate's arguments for full unification
     // While a body is matched: per written position, the store slot of the
     // atom the literal was matched with (NO_SLOT when not known), so that
     // the ground body need not look the atoms up again.

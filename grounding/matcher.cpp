@@ -178,7 +178,7 @@ void INSTANTIATOR::planArguments(Cursor& c, const LITERAL& l) const {
             const TERM& value = substitution_[v];
             if (!value.isNull()) {
                 // The index walk yields only atoms with the key there.
-                if (static_cast<int>(i) != c.indexArgument) c.tests[c.testCount++] = {i, value};
+                if (static_cast<int>(i) != c.indexArgument) c.tests[c.testCount++] = {i, packTerm(value)};
                 continue;
             }
             uint32_t k = 0;
@@ -191,7 +191,7 @@ void INSTANTIATOR::planArguments(Cursor& c, const LITERAL& l) const {
             c.generic = true;
             return;
         } else if (static_cast<int>(i) != c.indexArgument) {
-            c.tests[c.testCount++] = {i, t};
+            c.tests[c.testCount++] = {i, packTerm(t)};
         }
     }
 }
@@ -217,8 +217,10 @@ void INSTANTIATOR::startCursor(Cursor& c, const LITERAL& l, LITERAL_SOURCE sourc
     c.part = c.source == SOURCE_DELTA ? 1 : 0;
     if (indexArgument >= 0) {
         const TERM& t = l.atom.args[indexArgument];
-        c.key = t.isVariable() ? substitution_[t.variableNumber()]
-                               : (t.isComplex() && !complexOf(t).ground ? substituteComplexTerm(complexOf(t), substitution_) : t);
+        c.key = packTerm(t.isVariable() ? substitution_[t.variableNumber()]
+                                        : (t.isComplex() && !complexOf(t).ground
+                                               ? substituteComplexTerm(complexOf(t), substitution_)
+                                               : t));
     }
     c.indexArgument = indexArgument;
     planArguments(c, l);
@@ -242,7 +244,7 @@ bool INSTANTIATOR::matchPositive(const LITERAL& l, Cursor& c, uint32_t& matched)
     }
     if (!c.store) return false;
     const int indexArgument = c.indexArgument;
-    const TERM* values;
+    const PACKED_TERM* values;
     for (;;) {
         uint32_t slot;
         if (c.index) {
@@ -276,10 +278,12 @@ bool INSTANTIATOR::matchPositive(const LITERAL& l, Cursor& c, uint32_t& matched)
             if (c.store->inDelta(slot) == TRUTH_ABSENT) continue;
             if (c.source == SOURCE_I_AND_DELTA && c.store->inI(slot) != TRUTH_ABSENT) continue;
         }
-        values = c.store->args(slot);
+        values = c.store->words(slot);
         if (c.generic) {
             size_t mark = trail_.size();
-            if (unifyArgs(l.atom.args, values)) {
+            unpacked_.resize(c.store->arity());
+            c.store->unpack(slot, unpacked_.data());
+            if (unifyArgs(l.atom.args, unpacked_.data())) {
                 matched = slot;
                 return true;
             }
@@ -288,7 +292,7 @@ bool INSTANTIATOR::matchPositive(const LITERAL& l, Cursor& c, uint32_t& matched)
         }
         if (!c.argumentsMatch(values)) continue;
         for (uint32_t k = 0; k < c.bindingCount; ++k) {
-            substitution_[c.bindings[k].variable] = values[c.bindings[k].argument];
+            substitution_[c.bindings[k].variable] = unpackTerm(values[c.bindings[k].argument]);
             trail_.push_back(c.bindings[k].variable);
         }
         matched = slot;
