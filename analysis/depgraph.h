@@ -24,7 +24,7 @@ public:
     // index below the largest node that occurs in no rule. Points into the
     // rules.
     std::vector<const ATOM*> nodes;
-    std::vector<ComponentRules> componentRules;
+    ComponentRuleLists<RULE> componentRules;
     // Copies of the constraints per component; absent under
     // DG_SKIP_CONSTRAINT_COMPONENTS.
     std::optional<std::vector<std::vector<CONSTRAINT>>> componentConstraints;

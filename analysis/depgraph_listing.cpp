@@ -71,7 +71,7 @@ void printGraph(std::string& out, const GRAPH_CORE& g, size_t nodeCount, WriteNo
             out += g.isComponentCyclic(c) ? "  cyclic" : "  acyclic";
         }
         out += "\n   { ";
-        const std::vector<unsigned>& members = g.components[c];
+        const std::span<const unsigned> members = g.components[c];
         for (size_t k = 0; k < members.size(); ++k) {
             if (k) out += " , ";
             componentNode(out, members[k]);

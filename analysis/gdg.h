@@ -20,7 +20,7 @@ public:
     // body literal's id or the id inside an aggregate's ground-set element);
     // null for an id that occurs nowhere.
     std::vector<const uint32_t*> nodes;
-    std::vector<GroundComponentRules> componentRules;
+    ComponentRuleLists<GROUND_RULE> componentRules;
     std::optional<std::vector<std::vector<GROUND_CONSTRAINT>>> componentConstraints;
 
     // The rules must outlive the graph; the constraints are copied.

@@ -35,10 +35,15 @@ void GRAPH_CORE::findComponents(const std::vector<bool>& inGraph, uint64_t flags
     ordering.renumber();
     nodeComponent = std::move(ordering.nodeComponent);
     const unsigned n = ordering.componentCount;
-    components.assign(n, {});
+    components.startCounting(n);  // componentCount() is n from here on
     if (flags & DG_ORDER_BY_NEGATION) orderByNegativeEdges(ordering.links, inGraph);
+    components.startCounting(n);
     for (unsigned v = 0; v < nodeCount(); ++v)
-        if (inGraph[v]) components[nodeComponent[v]].push_back(v);
+        if (inGraph[v]) components.count(nodeComponent[v]);
+    components.startPlacing();
+    for (unsigned v = 0; v < nodeCount(); ++v)
+        if (inGraph[v]) components.place(nodeComponent[v], v);
+    components.finishPlacing();
 }
 
 // Reorders the components so that a component also follows those it depends

@@ -30,13 +30,79 @@ struct DependencyEdge {
 };
 inline constexpr uint32_t EDGE_NEGATIVE = 0;
 
+// One list per component, all of them one after another in one vector, so
+// that a graph with a component per input line (a front-end's hypotheses)
+// pays a few words per component: list c is items [start[c], start[c + 1]).
+// Built in two passes: every item's list is counted, then the items are
+// placed, each list in the order its items come.
+template <class T>
+class ComponentLists {
+public:
+    size_t size() const { return start_.size() - 1; }
+    std::span<const T> operator[](size_t c) const {
+        return {items_.data() + start_[c], items_.data() + start_[c + 1]};
+    }
+
+    // Walks the lists as spans, in component order.
+    class Iterator {
+    public:
+        Iterator(const ComponentLists& lists, size_t c) : lists_(&lists), c_(c) {}
+        std::span<const T> operator*() const { return (*lists_)[c_]; }
+        Iterator& operator++() {
+            ++c_;
+            return *this;
+        }
+        bool operator!=(const Iterator& o) const { return c_ != o.c_; }
+
+    private:
+        const ComponentLists* lists_;
+        size_t c_;
+    };
+    Iterator begin() const { return Iterator(*this, 0); }
+    Iterator end() const { return Iterator(*this, size()); }
+
+    void startCounting(size_t lists) {
+        items_.clear();
+        start_.assign(lists + 1, 0);
+    }
+    void count(size_t c) { ++start_[c + 1]; }
+    // Ends the counting; `place` may follow.
+    void startPlacing() {
+        for (size_t c = 1; c < start_.size(); ++c) start_[c] += start_[c - 1];
+        items_.assign(start_.back(), T{});
+        next_.assign(start_.begin(), start_.end() - 1);
+    }
+    void place(size_t c, T item) { items_[next_[c]++] = item; }
+    // Places an item at position k of list c (counted from the list's start).
+    void placeAt(size_t c, size_t k, T item) { items_[start_[c] + k] = item; }
+    void finishPlacing() { std::vector<uint32_t>().swap(next_); }
+
+private:
+    std::vector<T> items_;
+    std::vector<uint32_t> start_{0};
+    std::vector<uint32_t> next_;  // while placing: where list c's next item goes
+};
+
 // The rules listed for one component: exit rules (no positive body literal
 // in the component) in rules[0, split), recursive rules after, each group in
 // input order. The pointers point into the graph's input vector.
 template <class RuleT>
 struct ComponentRulesOf {
-    std::vector<RuleT*> rules;
+    std::span<RuleT* const> rules;
     size_t split = 0;
+};
+
+// The rule lists of all components, by component.
+template <class RuleT>
+class ComponentRuleLists {
+public:
+    size_t size() const { return lists_.size(); }
+    ComponentRulesOf<RuleT> operator[](size_t c) const { return {lists_[c], split_[c]}; }
+
+private:
+    friend class GRAPH_CORE;
+    ComponentLists<RuleT*> lists_;
+    std::vector<uint32_t> split_;  // per component: its exit rules
 };
 
 class GRAPH_CORE {
@@ -47,7 +113,7 @@ public:
     std::vector<DependencyEdge> edges;              // negative edges
     std::vector<unsigned> disjunctiveHeadNodes;     // the groups of addDisjunctiveHead, one after the other
     std::vector<size_t> disjunctiveHeadStart{0};    // group g is [start[g], start[g + 1])
-    std::vector<std::vector<unsigned>> components;  // nodes per component, ascending
+    ComponentLists<unsigned> components;            // nodes per component, ascending
     std::vector<unsigned> nodeComponent;            // NO_COMPONENT outside the graph
     std::vector<uint8_t> cyclic;                    // per component: holds a self-recursive rule
     std::vector<uint8_t> selfRecursive;             // per input rule
@@ -110,7 +176,7 @@ protected:
     // and `positiveBodyNodes(rule, out)` append the nodes of the head and of
     // the positive non-aggregate body literals.
     template <class RuleT, class HeadNodes, class PositiveBodyNodes>
-    void assignRules(std::vector<RuleT>& rules, std::vector<ComponentRulesOf<RuleT>>& lists, HeadNodes headNodes,
+    void assignRules(std::vector<RuleT>& rules, ComponentRuleLists<RuleT>& lists, HeadNodes headNodes,
                      PositiveBodyNodes positiveBodyNodes);
 
     // Copies each constraint to the last component among its in-graph
@@ -143,22 +209,22 @@ void GRAPH_CORE::linkConstraintNodes(const std::vector<ConstraintT>& constraints
 }
 
 template <class RuleT, class HeadNodes, class PositiveBodyNodes>
-void GRAPH_CORE::assignRules(std::vector<RuleT>& rules, std::vector<ComponentRulesOf<RuleT>>& lists,
-                             HeadNodes headNodes, PositiveBodyNodes positiveBodyNodes) {
+void GRAPH_CORE::assignRules(std::vector<RuleT>& rules, ComponentRuleLists<RuleT>& lists, HeadNodes headNodes,
+                             PositiveBodyNodes positiveBodyNodes) {
     const unsigned n = componentCount();
-    lists.assign(n, {});
     cyclic.assign(n, 0);
-    // Recursive rules wait here until all exit rules are known, so that each
-    // list is exit rules then recursive rules, both in input order.
-    std::vector<std::vector<RuleT*>> recursive(n);
+    lists.split_.assign(n, 0);
+    lists.lists_.startCounting(n);
     std::vector<uint8_t> marked(n, 0);
     std::vector<unsigned> nodes;
     std::vector<unsigned> headComponents;
-    for (size_t r = 0; r < rules.size(); ++r) {
+    // Calls listed(c, recursive) for each component the rule is listed
+    // under; on the first pass also marks self-recursive components.
+    auto forEachListing = [&](size_t r, bool firstPass, auto listed) {
         RuleT& rule = rules[r];
         nodes.clear();
         headNodes(rule, nodes);
-        if (nodes.empty()) continue;
+        if (nodes.empty()) return;
         headComponents.clear();
         for (unsigned h : nodes) {
             const unsigned c = nodeComponent[h];
@@ -166,19 +232,33 @@ void GRAPH_CORE::assignRules(std::vector<RuleT>& rules, std::vector<ComponentRul
                 headComponents.push_back(c);
         }
         for (unsigned c : headComponents) {
-            if (selfRecursive[r]) cyclic[c] = 1;
+            if (firstPass && selfRecursive[r]) cyclic[c] = 1;
             marked[c] = 0;
         }
         nodes.clear();
         positiveBodyNodes(rule, nodes);
         for (unsigned b : nodes) marked[nodeComponent[b]] = 1;
-        for (unsigned c : headComponents) (marked[c] ? recursive[c] : lists[c].rules).push_back(&rule);
-    }
-    for (unsigned c = 0; c < n; ++c) {
-        ComponentRulesOf<RuleT>& list = lists[c];
-        list.split = list.rules.size();
-        list.rules.insert(list.rules.end(), recursive[c].begin(), recursive[c].end());
-    }
+        for (unsigned c : headComponents) listed(c, marked[c] != 0);
+    };
+    // Counting: the lists' sizes and their exit rules.
+    for (size_t r = 0; r < rules.size(); ++r)
+        forEachListing(r, true, [&](unsigned c, bool recursive) {
+            lists.lists_.count(c);
+            if (!recursive) ++lists.split_[c];
+        });
+    // Placing: exit rules from the list's start, recursive rules after its
+    // exit rules, each in input order.
+    lists.lists_.startPlacing();
+    std::vector<uint32_t> nextRecursive(n);
+    for (unsigned c = 0; c < n; ++c) nextRecursive[c] = lists.split_[c];
+    for (size_t r = 0; r < rules.size(); ++r)
+        forEachListing(r, false, [&](unsigned c, bool recursive) {
+            if (recursive)
+                lists.lists_.placeAt(c, nextRecursive[c]++, &rules[r]);
+            else
+                lists.lists_.place(c, &rules[r]);
+        });
+    lists.lists_.finishPlacing();
 }
 
 template <class ConstraintT, class LiteralsOf, class NodeOf>

@@ -28,7 +28,7 @@ void COMPONENT_PLAN::reserve(size_t components, size_t nodes, size_t rules, size
     nodeComponent_.reserve(predicates);
 }
 
-COMPONENT_PLAN planOf(DEPGRAPH& graph) {
+COMPONENT_PLAN planOf(const DEPGRAPH& graph) {
     COMPONENT_PLAN plan;
     // Exact room at once: a program with a component per input line would
     // otherwise keep up to half of every list unused while it is grounded.
@@ -42,13 +42,11 @@ COMPONENT_PLAN planOf(DEPGRAPH& graph) {
     std::vector<const RULE*> rules;
     for (size_t c = 0; c < graph.components.size(); ++c) {
         nodes.assign(graph.components[c].begin(), graph.components[c].end());
-        std::vector<unsigned>().swap(graph.components[c]);
         rules.clear();
         size_t split = 0;
         if (c < graph.componentRules.size()) {
             rules.assign(graph.componentRules[c].rules.begin(), graph.componentRules[c].rules.end());
             split = graph.componentRules[c].split;
-            std::vector<RULE*>().swap(graph.componentRules[c].rules);
         }
         plan.addComponent(nodes, rules, split);
     }

@@ -14,10 +14,8 @@ namespace zeb {
 // status byte; fatal errors end the process.
 class COMPONENT_PLAN;
 class DEPGRAPH;
-// What the grounder reads of the dependency graph. The graph's per-component
-// node and rule lists are freed as they are taken over (they are left
-// empty), so that the plan does not double them while it is built.
-COMPONENT_PLAN planOf(DEPGRAPH& graph);
+// What the grounder reads of the dependency graph.
+COMPONENT_PLAN planOf(const DEPGRAPH& graph);
 
 int groundNonGroundProgram(bool instantiateOnly, std::vector<RULE>* rulesBeforeMagic);
 

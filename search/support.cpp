@@ -138,7 +138,7 @@ void MODEL_GENERATOR::dropBlockedSourcesOf(uint32_t atom) {
 //      wait for the atoms they still miss (`inCheck`, `supportWaiting`);
 //   3. `propagateSupport` lets the new sources flow and concludes.
 bool MODEL_GENERATOR::checkComponentSupport(uint32_t c) {
-    const std::vector<unsigned>& atoms = gdg->components[c];
+    const std::span<const unsigned> atoms = gdg->components[c];
     if (atoms.empty()) return true;
     std::vector<GROUND_RULE>& rs = *rules;
     SourceLosses& losses = sourceLosses[checkedSlot[c]];
@@ -243,7 +243,7 @@ bool MODEL_GENERATOR::propagateSupport(uint32_t c) {
 // that are not false and have a source; a difference is an internal error.
 // Uses the marks and rule fields that the check leaves cleared.
 void MODEL_GENERATOR::verifyComponentSources(uint32_t c) {
-    const std::vector<unsigned>& atoms = gdg->components[c];
+    const std::span<const unsigned> atoms = gdg->components[c];
     std::vector<GROUND_RULE>& rs = *rules;
     const std::vector<uint8_t>& values = current->values;
     std::vector<uint32_t> queue, checked;

@@ -254,5 +254,25 @@ TEST(DepGraph, LongChainsDoNotExhaustTheStack) {
     EXPECT_TRUE(c.isCyclic());
 }
 
+// Flat component lists: empty lists among full ones, each list in the order
+// its items were placed, iteration in component order.
+TEST(ComponentLists, CountedThenPlaced) {
+    ComponentLists<unsigned> lists;
+    const std::vector<std::pair<size_t, unsigned>> items = {{2, 7}, {0, 1}, {2, 3}, {2, 9}, {4, 5}};
+    lists.startCounting(5);
+    for (const auto& [c, item] : items) lists.count(c);
+    lists.startPlacing();
+    for (const auto& [c, item] : items) lists.place(c, item);
+    lists.finishPlacing();
+    const std::vector<std::vector<unsigned>> expected = {{1}, {}, {7, 3, 9}, {}, {5}};
+    ASSERT_EQ(lists.size(), expected.size());
+    size_t c = 0;
+    for (std::span<const unsigned> list : lists) {
+        EXPECT_EQ(std::vector<unsigned>(list.begin(), list.end()), expected[c]) << c;
+        ++c;
+    }
+    EXPECT_EQ(c, expected.size());
+}
+
 }  // namespace
 }  // namespace zeb
