@@ -5,12 +5,16 @@
 
 namespace zeb {
 
-void RULE_RUNS::start(const RULE& rule, uint32_t literal, uint32_t width, size_t expected) {
+std::vector<TERM>& RULE_RUNS::varyingArguments(const RULE& rule, RUN_PLACE place) {
+    return place.side == RUN_HEAD ? (*rule.head)[place.position].args : (*rule.body)[place.position].atom.args;
+}
+
+void RULE_RUNS::start(const RULE& rule, RUN_PLACE place, uint32_t width, size_t expected) {
     RULE_RUN& run = runs_[rule.body.get()];
-    run.literal = literal;
+    run.place = place;
     run.width = width;
     run.arguments.reserve(expected * width);
-    const std::vector<TERM>& args = (*rule.body)[literal].atom.args;
+    const std::vector<TERM>& args = varyingArguments(rule, place);
     run.arguments.insert(run.arguments.end(), args.begin(), args.begin() + width);
 }
 
@@ -33,7 +37,7 @@ size_t RULE_RUNS::memberCount(const RULE& rule) const {
 void RULE_RUNS::select(const RULE& rule, size_t member) const {
     const RULE_RUN* run = find(rule);
     if (!run) return;
-    std::vector<TERM>& args = (*rule.body)[run->literal].atom.args;
+    std::vector<TERM>& args = varyingArguments(rule, run->place);
     const TERM* from = run->arguments.data() + member * run->width;
     std::copy(from, from + run->width, args.begin());
 }

@@ -342,11 +342,29 @@ static bool mayChangeInBasicRewriting(const RULE& rule) {
     return false;
 }
 
+// Whether the varying atom of a run shares its predicate with a head atom
+// or a negated body literal on the other side: basic rewriting could then
+// find a head atom denied in one member and not in another.
+static bool runMembersMayDiffer(const RULE& rule, const RULE_RUN& run) {
+    const CONJUNCTION& body = *rule.body;
+    if (run.place.side == RUN_HEAD) {
+        const uint32_t predicate = (*rule.head)[run.place.position].predicate;
+        for (size_t k = body.firstNegative(); k < body.size(); ++k)
+            if (body[k].atom.predicate == predicate) return true;
+        return false;
+    }
+    const LITERAL& literal = body[run.place.position];
+    if (!literal.negated || !rule.head) return false;
+    for (const ATOM& h : *rule.head)
+        if (h.predicate == literal.atom.predicate) return true;
+    return false;
+}
+
 // Runs of rules stay compact only where every phase treats each member as
 // it treats the rule standing for the run, and the rule keeps its place:
-// basic rewriting that deletes nothing (a deletion moves the last rule),
-// projection that leaves bodies with fewer than two positive literals alone,
-// and a grounder that grounds them member by member. The object rewriting,
+// basic rewriting that deletes nothing (a deletion moves the last rule) and
+// changes no member, projection that leaves bodies with fewer than two
+// positive literals alone, and a grounder that grounds them member by member. The object rewriting,
 // subsumption, magic sets and the listings and statistics, which read or
 // rewrite every rule, get the rules spelled out.
 static bool ruleRunsStayCompact() {
@@ -355,7 +373,8 @@ static bool ruleRunsStayCompact() {
         return false;
     for (const RULE& rule : programRules) {
         if (mayChangeInBasicRewriting(rule)) return false;
-        if (programRuleRuns.find(rule) && rule.body->firstNegative() >= 2) return false;
+        const RULE_RUN* run = programRuleRuns.find(rule);
+        if (run && (rule.body->firstNegative() >= 2 || runMembersMayDiffer(rule, *run))) return false;
     }
     return true;
 }

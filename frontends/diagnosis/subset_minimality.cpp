@@ -94,40 +94,58 @@ void refuseAggregates(const std::vector<RULE>& rules, size_t theoryRules,
     }
 }
 
-// _notobs(C) :- _hyp(C), not =o(t1, ..., ta, C).  for every observation
-// o(t1, ..., ta). The rules of consecutive observations of one predicate with
-// arguments differ only in those arguments: they form a run of the store.
-void addAbductiveObservationRules(std::vector<RULE>& rules, const std::vector<OBSERVATION>& obs) {
-    const TERM copy = var(COPY_VARIABLE);
+// The rule of one observation and the place of its copied observation atom.
+struct ObservationRule {
+    RULE rule;
+    RUN_PLACE place;
+};
+
+// Appends make(o) for every observation o. The rules of consecutive
+// observations of one predicate with arguments and of one sign differ only
+// in those arguments: in the program store they form a run.
+template <class Make>
+void addObservationRules(std::vector<RULE>& rules, const std::vector<OBSERVATION>& obs, Make make) {
     const bool runs = &rules == &programRules;
     for (size_t i = 0; i < obs.size();) {
-        const ATOM& first = obs[i].atom;
-        rules.push_back(rule(makeIdbAtom("_notobs", {copy}), {positive(hyp(copy)), negative(copyAtom(first, copy))}));
+        const OBSERVATION& first = obs[i];
+        ObservationRule made = make(first);
+        rules.push_back(std::move(made.rule));
         size_t end = i + 1;
-        const size_t width = first.args.size();
+        const size_t width = first.atom.args.size();
         if (runs && width != 0)
-            while (end < obs.size() && obs[end].atom.predicate == first.predicate) ++end;
+            while (end < obs.size() && obs[end].atom.predicate == first.atom.predicate &&
+                   obs[end].negated == first.negated)
+                ++end;
         if (end - i >= 2) {
             const RULE& stand = rules.back();
-            const uint32_t literal = static_cast<uint32_t>(stand.body->size() - 1);
-            programRuleRuns.start(stand, literal, static_cast<uint32_t>(width), end - i);
+            programRuleRuns.start(stand, made.place, static_cast<uint32_t>(width), end - i);
             for (size_t j = i + 1; j < end; ++j) programRuleRuns.add(stand, obs[j].atom.args.data());
         }
         i = end;
     }
 }
 
+// _notobs(C) :- _hyp(C), not =o(t1, ..., ta, C).  for every observation.
+void addAbductiveObservationRules(std::vector<RULE>& rules, const std::vector<OBSERVATION>& obs) {
+    const TERM copy = var(COPY_VARIABLE);
+    addObservationRules(rules, obs, [&](const OBSERVATION& o) {
+        return ObservationRule{
+            rule(makeIdbAtom("_notobs", {copy}), {positive(hyp(copy)), negative(copyAtom(o.atom, copy))}),
+            {RUN_BODY, 1}};
+    });
+}
+
 }  // namespace
 
 void addReiterObservationRules(std::vector<RULE>& rules, const std::vector<OBSERVATION>& obs) {
     const TERM copy = var(COPY_VARIABLE);
-    for (const OBSERVATION& o : obs) {
+    addObservationRules(rules, obs, [&](const OBSERVATION& o) {
         if (o.negated)
-            rules.push_back(
-                rule(makeIdbAtom("_notobs", {copy}), {positive(hyp(copy)), positive(copyAtom(o.atom, copy))}));
-        else
-            rules.push_back(rule(copyAtom(o.atom, copy), {positive(hyp(copy))}));
-    }
+            return ObservationRule{
+                rule(makeIdbAtom("_notobs", {copy}), {positive(hyp(copy)), positive(copyAtom(o.atom, copy))}),
+                {RUN_BODY, 1}};
+        return ObservationRule{rule(copyAtom(o.atom, copy), {positive(hyp(copy))}), {RUN_HEAD, 0}};
+    });
 }
 
 void addSubsetMinimalityCheck(std::vector<RULE>& rules, size_t theoryRules, const std::vector<HYPOTHESIS>& hyps,

@@ -34,7 +34,7 @@ TEST_F(RuleRuns, MembersAreSelectedAndSpelledOutInPlace) {
     rules.push_back(F({A("rr_before")}));
     rules.push_back(observationRule(I(1), C("a")));
     rules.push_back(F({A("rr_after")}));
-    runs.start(rules[1], 1, 2, 3);
+    runs.start(rules[1], {RUN_BODY, 1}, 2, 3);
     const TERM second[] = {I(2), C("b")};
     const TERM third[] = {I(3), C("a")};
     runs.add(rules[1], second);
@@ -56,10 +56,20 @@ TEST_F(RuleRuns, MembersAreSelectedAndSpelledOutInPlace) {
               "rr_after.");
 }
 
+TEST_F(RuleRuns, HeadAtomVaries) {
+    std::vector<RULE> rules;
+    rules.push_back(R({A("rr_copy", {C("a"), V(0)})}, {P(A("rr_src", {V(0)}))}));
+    runs.start(rules[0], {RUN_HEAD, 0}, 1, 2);
+    const TERM other[] = {C("b")};
+    runs.add(rules[0], other);
+    runs.expand(rules);
+    EXPECT_EQ(rulesText(rules), "rr_copy(a,_0) :- rr_src(_0).\nrr_copy(b,_0) :- rr_src(_0).");
+}
+
 TEST_F(RuleRuns, ForgottenRunStandsForItsRuleOnly) {
     std::vector<RULE> rules;
     rules.push_back(observationRule(I(1), C("a")));
-    runs.start(rules[0], 1, 1, 2);
+    runs.start(rules[0], {RUN_BODY, 1}, 1, 2);
     const TERM other[] = {I(7)};
     runs.add(rules[0], other);
     runs.forget(rules[0]);

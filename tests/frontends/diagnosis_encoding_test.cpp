@@ -151,6 +151,29 @@ TEST_F(DiagnosisEncoding, AbductiveSubsetMinimalObservationRulesFormRuns) {
     EXPECT_NE(rulesText().find(spelled), std::string::npos);
 }
 
+// Reiter's observation rules: a run of positive observations varies in the
+// head, one of negated observations in the body; a change of sign ends a run.
+TEST_F(DiagnosisEncoding, ReiterSubsetMinimalObservationRulesFormRuns) {
+    hypothesis(A("ab", {C("c")}));
+    for (int i : {1, 2}) observation(A("o", {I(i)}));
+    for (int i : {7, 8, 9}) observation(A("o", {I(i)}), true);
+    observation(A("o", {I(3)}));
+    translate(4, 1);
+    const std::string spelled =
+        "=o(1,V27) :- _hyp(V27).\n"
+        "=o(2,V27) :- _hyp(V27).\n"
+        "_notobs(V27) :- _hyp(V27), =o(7,V27).\n"
+        "_notobs(V27) :- _hyp(V27), =o(8,V27).\n"
+        "_notobs(V27) :- _hyp(V27), =o(9,V27).\n"
+        "=o(3,V27) :- _hyp(V27).\n";
+    std::vector<size_t> members;
+    for (const RULE& r : programRules) members.push_back(programRuleRuns.memberCount(r));
+    EXPECT_EQ(std::count(members.begin(), members.end(), 3u), 1);
+    EXPECT_EQ(std::count(members.begin(), members.end(), 2u), 1);
+    programRuleRuns.expand(programRules);
+    EXPECT_NE(rulesText().find(spelled), std::string::npos);
+}
+
 TEST_F(DiagnosisEncoding, CopyVariableAvoidsTheRulesOwnVariables) {
     std::vector<TERM> many;
     for (uint32_t i = 0; i < 28; ++i) many.push_back(V(i));
