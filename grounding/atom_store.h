@@ -144,6 +144,8 @@ public:
     uint32_t find(const TERM* tuple) const;
     // The slot of the tuple, created (absent everywhere) when new.
     uint32_t findOrAdd(const TERM* tuple);
+    // The same for a tuple of packed terms.
+    uint32_t findOrAddPacked(const PACKED_TERM* tuple);
 
     TRUTH inI(uint32_t s) const { return static_cast<TRUTH>(state_[s] & 3); }
     TRUTH inDelta(uint32_t s) const { return static_cast<TRUTH>((state_[s] >> 2) & 3); }
@@ -196,7 +198,6 @@ public:
 
 private:
     uint32_t findPacked(const PACKED_TERM* tuple) const;
-    uint32_t findOrAddPacked(const PACKED_TERM* tuple);
     uint64_t hashTuple(const PACKED_TERM* tuple) const;
     bool equalTuple(uint32_t slot, const PACKED_TERM* tuple) const;
     void growTable();

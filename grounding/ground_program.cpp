@@ -187,17 +187,18 @@ void PREDICATE_ATOM_SETS::stage(uint32_t pred, const TERM* args, uint32_t arity)
     }
     s.arity = arity;
     s.sorted = false;
-    s.args.insert(s.args.end(), args, args + arity);
+    for (uint32_t i = 0; i < arity; ++i) s.args.push_back(packTerm(args[i]));
 }
 
 void PREDICATE_ATOM_SETS::settleStaged(uint32_t pred) const {
     Staged& s = staged_[pred];
     ATOM_SET& set = sets_[pred];
-    for (size_t at = 0; at < s.args.size(); at += s.arity)
-        set.emplace_hint(set.end(), pred,
-                         std::vector<TERM>(s.args.begin() + static_cast<ptrdiff_t>(at),
-                                           s.args.begin() + static_cast<ptrdiff_t>(at + s.arity)));
-    std::vector<TERM>().swap(s.args);
+    for (size_t at = 0; at < s.args.size(); at += s.arity) {
+        std::vector<TERM> args(s.arity);
+        for (uint32_t i = 0; i < s.arity; ++i) args[i] = unpackTerm(s.args[at + i]);
+        set.emplace_hint(set.end(), pred, std::move(args));
+    }
+    std::vector<PACKED_TERM>().swap(s.args);
     s.sorted = false;
 }
 
@@ -205,7 +206,7 @@ void PREDICATE_ATOM_SETS::settleAll() const {
     for (uint32_t p = 0; p < staged_.size(); ++p) settle(p);
 }
 
-const TERM* PREDICATE_ATOM_SETS::sortedStagedFacts(uint32_t pred, size_t& count, uint32_t& arity) {
+const PACKED_TERM* PREDICATE_ATOM_SETS::sortedStagedFacts(uint32_t pred, size_t& count, uint32_t& arity) {
     count = 0;
     arity = 0;
     if (pred >= staged_.size() || staged_[pred].args.empty() || !sets_[pred].empty()) return nullptr;
@@ -214,10 +215,10 @@ const TERM* PREDICATE_ATOM_SETS::sortedStagedFacts(uint32_t pred, size_t& count,
         const uint32_t arity = s.arity;
         const size_t n = s.args.size() / arity;
         auto less = [&](size_t a, size_t b) {
-            const TERM* x = s.args.data() + a * arity;
-            const TERM* y = s.args.data() + b * arity;
+            const PACKED_TERM* x = s.args.data() + a * arity;
+            const PACKED_TERM* y = s.args.data() + b * arity;
             for (uint32_t i = 0; i < arity; ++i)
-                if (int c = TERM::compare(x[i], y[i])) return c < 0;
+                if (int c = comparePacked(x[i], y[i])) return c < 0;
             return false;
         };
         bool ordered = true;  // strictly ascending already: nothing to do
@@ -226,11 +227,11 @@ const TERM* PREDICATE_ATOM_SETS::sortedStagedFacts(uint32_t pred, size_t& count,
             std::vector<uint32_t> order(n);
             for (size_t k = 0; k < n; ++k) order[k] = static_cast<uint32_t>(k);
             std::stable_sort(order.begin(), order.end(), less);
-            std::vector<TERM> sorted;
+            std::vector<PACKED_TERM> sorted;
             sorted.reserve(s.args.size());
             for (size_t k = 0; k < n; ++k) {
                 if (k > 0 && !less(order[k - 1], order[k])) continue;  // a duplicate
-                const TERM* t = s.args.data() + static_cast<size_t>(order[k]) * arity;
+                const PACKED_TERM* t = s.args.data() + static_cast<size_t>(order[k]) * arity;
                 sorted.insert(sorted.end(), t, t + arity);
             }
             s.args.swap(sorted);
@@ -244,7 +245,7 @@ const TERM* PREDICATE_ATOM_SETS::sortedStagedFacts(uint32_t pred, size_t& count,
 
 void PREDICATE_ATOM_SETS::dropStaged(uint32_t pred) {
     if (pred < staged_.size()) {
-        std::vector<TERM>().swap(staged_[pred].args);
+        std::vector<PACKED_TERM>().swap(staged_[pred].args);
         staged_[pred].sorted = false;
     }
 }

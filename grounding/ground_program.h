@@ -10,6 +10,7 @@
 
 #include "core/atom.h"
 #include "core/term.h"
+#include "grounding/packed_term.h"
 
 namespace zeb {
 
@@ -139,8 +140,8 @@ extern std::vector<GROUND_WEAK_CONSTRAINT> fixedWeakConstraints;
 extern uint32_t maxWeakConstraintLevel;
 
 // Per predicate index, the ordered set of its ground atoms. The reader's
-// facts may be staged instead: kept as bare argument tuples (a few words
-// each, where an atom in a set costs a node, an argument vector and their
+// facts may be staged instead: kept as bare tuples of packed terms (a word a
+// term, where an atom in a set costs a node, an argument vector and their
 // allocations) and entered into the set only when something reads the set.
 // The grounder and the output take staged facts as sorted tuples without
 // any set.
@@ -170,7 +171,7 @@ public:
     // staged tuples in ATOM order without duplicates and returns them with
     // their count and arity (they stay staged); otherwise null, and the set
     // is to be read.
-    const TERM* sortedStagedFacts(uint32_t pred, size_t& count, uint32_t& arity);
+    const PACKED_TERM* sortedStagedFacts(uint32_t pred, size_t& count, uint32_t& arity);
     // Forgets the staged facts of pred (once they were taken elsewhere).
     void dropStaged(uint32_t pred);
 
@@ -178,7 +179,7 @@ private:
     struct Staged {
         uint32_t arity = 0;
         bool sorted = false;  // in ATOM order, without duplicates
-        std::vector<TERM> args;  // arity terms a fact; facts of arity 0 go to the set
+        std::vector<PACKED_TERM> args;  // arity terms a fact; facts of arity 0 go to the set
     };
     // Enters the staged facts of pred into its set.
     void settle(uint32_t pred) const {

@@ -65,13 +65,13 @@ INSTANTIATOR::INSTANTIATOR(const COMPONENT_PLAN& plan, bool instantiateMode, std
     for (uint32_t p = 0; p < edbFacts.predicateCount() && p < predicates; ++p) {
         size_t count = 0;
         uint32_t arity = 0;
-        if (const TERM* tuples = edbFacts.sortedStagedFacts(p, count, arity);
+        if (const PACKED_TERM* tuples = edbFacts.sortedStagedFacts(p, count, arity);
             tuples && arity == PREDICATE_TABLE.arity(p)) {
             // Staged facts come sorted and without duplicates: no set needed.
             PredicateStore& store = store_.of(p);
             store.reserve(count);
             for (size_t k = 0; k < count; ++k) {
-                uint32_t s = store.findOrAdd(tuples + k * arity);
+                uint32_t s = store.findOrAddPacked(tuples + k * arity);
                 store.commitToI(s, TRUTH_TRUE);
                 ++atomsInI_[p];
             }

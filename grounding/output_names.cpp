@@ -295,20 +295,36 @@ std::pair<int32_t, bool> OutputNames::internAtom(uint32_t prefix, const TERM* ar
     return internBare(textPrefix);
 }
 
-int32_t OutputNames::appendFreshAtoms(uint32_t prefix, const TERM* tuples, size_t count, uint32_t arity) {
+namespace {
+
+const TERM& asTerm(const TERM& t) { return t; }
+TERM asTerm(PACKED_TERM w) { return unpackTerm(w); }
+
+}  // namespace
+
+template <class Word>
+int32_t OutputNames::appendFreshTuples(uint32_t prefix, const Word* tuples, size_t count, uint32_t arity) {
     if (arity == 0 || !keepsStructure()) return -1;
     if (prefix < prefixMet_.size() && prefixMet_[prefix]) return -1;
     for (size_t k = 0; k < count * arity; ++k) {
-        const TERM& t = tuples[k];
+        const TERM t = asTerm(tuples[k]);
         if (t.isVariable() || t.isNull() || (t.isComplex() && !complexOf(t).ground)) return -1;
     }
     auto first = static_cast<int32_t>(keys_.size());
     for (size_t k = 0; k < count; ++k) {
         encodePrefix(prefix);
-        for (uint32_t i = 0; i < arity; ++i) encodeArgument(tuples[k * arity + i]);
+        for (uint32_t i = 0; i < arity; ++i) encodeArgument(asTerm(tuples[k * arity + i]));
         keys_.appendNew(key_);
     }
     return first;
+}
+
+int32_t OutputNames::appendFreshAtoms(uint32_t prefix, const TERM* tuples, size_t count, uint32_t arity) {
+    return appendFreshTuples(prefix, tuples, count, arity);
+}
+
+int32_t OutputNames::appendFreshAtoms(uint32_t prefix, const PACKED_TERM* tuples, size_t count, uint32_t arity) {
+    return appendFreshTuples(prefix, tuples, count, arity);
 }
 
 bool OutputNames::isHidden(int32_t n) const {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/term.h"
+#include "grounding/packed_term.h"
 
 namespace zeb {
 
@@ -91,6 +92,7 @@ public:
     // no name of the prefix may have been met. Returns the first number, or
     // -1 (entering nothing) when they cannot be numbered that way.
     int32_t appendFreshAtoms(uint32_t prefix, const TERM* tuples, size_t count, uint32_t arity);
+    int32_t appendFreshAtoms(uint32_t prefix, const PACKED_TERM* tuples, size_t count, uint32_t arity);
     // The number of a known text name, or -1.
     int32_t find(std::string_view name);
     // The number of the known name prefix(args), or -1; enters nothing.
@@ -125,6 +127,8 @@ private:
     // integer prints is encoded as that integer: both print alike, so they
     // must be one name.
     void encodePrefix(uint32_t prefix);
+    template <class Word>
+    int32_t appendFreshTuples(uint32_t prefix, const Word* tuples, size_t count, uint32_t arity);
     void encodeArgument(const TERM& t);
     // A name without arguments (every name once names are texts) is found
     // by its prefix id, not through the keys' index: its key is the prefix

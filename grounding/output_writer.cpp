@@ -63,15 +63,18 @@ void PrinterOutputBuilder::numberInputFacts() {
     for (uint32_t p = 0; p < edbFacts.predicateCount(); ++p) {
         size_t count = 0;
         uint32_t arity = 0;
-        if (const TERM* tuples = edbFacts.sortedStagedFacts(p, count, arity)) {
+        if (const PACKED_TERM* tuples = edbFacts.sortedStagedFacts(p, count, arity)) {
             // Staged facts are distinct: when their predicate has no name
             // yet, none of them can be met before, and none is looked up.
             int32_t first = streaming_ ? -1 : names_.appendFreshAtoms(prefixOf(p), tuples, count, arity);
+            std::vector<TERM> args(arity);
             for (size_t k = 0; k < count; ++k) {
-                if (first >= 0)
+                if (first >= 0) {
                     trueAtomIds_.push_back(first + static_cast<int32_t>(k));
-                else
-                    addTrueAtom(p, tuples + k * arity, arity, -1);
+                    continue;
+                }
+                for (uint32_t i = 0; i < arity; ++i) args[i] = unpackTerm(tuples[k * arity + i]);
+                addTrueAtom(p, args.data(), arity, -1);
             }
             continue;
         }

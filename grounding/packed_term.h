@@ -49,4 +49,9 @@ inline TERM unpackTerm(PACKED_TERM w) {
     return t;
 }
 
+// TERM::compare's order on packed terms.
+inline int comparePacked(PACKED_TERM a, PACKED_TERM b) {
+    return a == b ? 0 : TERM::compare(unpackTerm(a), unpackTerm(b));
+}
+
 }  // namespace zeb

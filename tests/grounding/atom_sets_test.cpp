@@ -15,9 +15,12 @@ ATOM fact(const char* name, std::vector<TERM> args) {
     return ATOM(std::string(name) + "/" + std::to_string(args.size()), std::move(args), PRED_EDB);
 }
 
-std::vector<std::vector<TERM>> tuples(const TERM* t, size_t count, uint32_t arity) {
+std::vector<std::vector<TERM>> tuples(const PACKED_TERM* t, size_t count, uint32_t arity) {
     std::vector<std::vector<TERM>> out;
-    for (size_t k = 0; k < count; ++k) out.emplace_back(t + k * arity, t + (k + 1) * arity);
+    for (size_t k = 0; k < count; ++k) {
+        out.emplace_back();
+        for (uint32_t i = 0; i < arity; ++i) out.back().push_back(unpackTerm(t[k * arity + i]));
+    }
     return out;
 }
 
@@ -30,7 +33,7 @@ TEST(AtomSets, StagedFactsSortedWithoutDuplicates) {
     uint32_t p = fact("sp", {one, a}).predicate;
     size_t count = 0;
     uint32_t arity = 0;
-    const TERM* t = sets.sortedStagedFacts(p, count, arity);
+    const PACKED_TERM* t = sets.sortedStagedFacts(p, count, arity);
     ASSERT_NE(t, nullptr);
     ASSERT_EQ(arity, 2u);
     std::vector<std::vector<TERM>> expected = {{one, b}, {one, a}, {two, b}, {two, a}};
