@@ -34,7 +34,7 @@ namespace {
 
 // ---- names -------------------------------------------------------------------
 
-const std::string& nameOf(const ATOM& a) { return PREDICATE_TABLE.name(a.predicate); }
+std::string nameOf(const ATOM& a) { return std::string(PREDICATE_TABLE.name(a.predicate)); }
 
 bool isAdornedName(const std::string& name) {
     if (name.find("#query") != std::string::npos) return name.find('#') != name.rfind('#');
@@ -630,7 +630,7 @@ void MagicSetsRewriter::rewrite(bool queryIsGround) {
     if (!queryIsGround) rules_.push_back(std::move(seedRule));
 
     std::set<std::string> names;
-    for (uint32_t p : recordOrder_) names.insert(PREDICATE_TABLE.name(p));
+    for (uint32_t p : recordOrder_) names.emplace(PREDICATE_TABLE.name(p));
     Rules tail(std::make_move_iterator(rules_.begin() + static_cast<ptrdiff_t>(factCount_)),
                std::make_move_iterator(rules_.end()));
     rules_.erase(rules_.begin() + static_cast<ptrdiff_t>(factCount_), rules_.end());

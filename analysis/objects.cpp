@@ -53,13 +53,13 @@ void addObjectArgument(ATOM& atom, const TERM& term) {
 }
 
 bool hasComplement(uint32_t predicate) {
-    const std::string& n = PREDICATE_TABLE.name(predicate);
+    const std::string n(PREDICATE_TABLE.name(predicate));
     std::string other = !n.empty() && n[0] == '-' ? n.substr(1) : "-" + n;
     return PREDICATE_TABLE.find(other).ok;
 }
 
 uint32_t complementOf(uint32_t predicate) {
-    const std::string& n = PREDICATE_TABLE.name(predicate);
+    const std::string n(PREDICATE_TABLE.name(predicate));
     std::string other = !n.empty() && n[0] == '-' ? n.substr(1) : "-" + n;
     return static_cast<uint32_t>(PREDICATE_TABLE.find(other).index);
 }
@@ -123,7 +123,7 @@ void addOverrideRules(OBJECT_RECORD& o) {
         if (PREDICATE_TABLE.arity(minus) < n + 1) PREDICATE_TABLE.setArity(minus, n + 1);
         std::vector<TERM> headArgs{o.name};
         for (const TERM& v : variables(0, n)) headArgs.push_back(v);
-        ATOM head("__ovr" + PREDICATE_TABLE.name(a.predicate), headArgs, PRED_IDB);
+        ATOM head("__ovr" + std::string(PREDICATE_TABLE.name(a.predicate)), headArgs, PRED_IDB);
         std::vector<TERM> minusArgs{TERM::variable(n)};
         for (const TERM& v : variables(0, n)) minusArgs.push_back(v);
         CONJUNCTION body;
@@ -143,7 +143,7 @@ void rewriteObjectBody(CONJUNCTION& body, uint32_t fresh) {
         if (!l.negated || l.atom.aggregate || !hasComplement(l.atom.predicate)) continue;
         uint32_t p = l.atom.predicate;
         uint32_t d = static_cast<uint32_t>(l.atom.args.size());
-        std::string projName = "__proj" + PREDICATE_TABLE.name(p);
+        std::string projName = "__proj" + std::string(PREDICATE_TABLE.name(p));
         if (!PREDICATE_TABLE.find(projName).ok) {
             if (PREDICATE_TABLE.arity(p) == d) PREDICATE_TABLE.setArity(p, d + 1);
             ATOM head(projName, variables(0, d), PRED_IDB);
@@ -182,7 +182,7 @@ void rewriteObjectRule(const OBJECT_RECORD& o, RULE& r, bool blocked) {
     r.body->add(LITERAL(ATOM(b, blockingArgs, PRED_IDB), true));
     CONJUNCTION def;
     for (const ATOM& h : *r.head) {
-        std::string ovr = "__ovr" + PREDICATE_TABLE.name(h.predicate);
+        std::string ovr = "__ovr" + std::string(PREDICATE_TABLE.name(h.predicate));
         // h has gained its object argument; its stored name still names the
         // predicate the override rules were made for.
         def.add(LITERAL(ATOM(ovr, h.args, PRED_IDB), false));

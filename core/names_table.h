@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -158,10 +159,11 @@ private:
 };
 
 // Text-keyed table. A key ends at its first NUL byte, as C texts do.
-// The texts sit in a deque by index; the lookup is an open-addressing table
-// of key references with the low half of each key's hash beside the text,
-// so that an entry costs its text and a few words (a front-end makes a
-// predicate or constant per input line).
+// The texts sit one after another in blocks that never move (each text
+// followed by a NUL), found by index through their end positions; the
+// lookup is an open-addressing table of key references with the low half of
+// each key's hash beside the text, so that an entry costs its text and a few
+// words (a front-end makes a predicate or constant per input line).
 class TEXT_TABLE {
 public:
     NameLookup insert(std::string_view key) {
@@ -169,8 +171,8 @@ public:
         const uint32_t hash = hashOf(key);
         size_t slot = probe(key, hash);
         if (slots_[slot] != 0) return {indexOfKey(slots_[slot] - 1), false};
-        uint64_t index = texts_.size();
-        texts_.emplace_back(key);
+        uint64_t index = size();
+        append(key);
         hashes_.push_back(hash);
         slots_[slot] = static_cast<uint32_t>(index + 1);
         if (++used_ * 2 > slots_.size()) rehash(slots_.size() * 2);
@@ -202,12 +204,14 @@ public:
         if (fresh && ++used_ * 2 > slots_.size()) rehash(slots_.size() * 2);
     }
 
-    const std::string& operator[](uint64_t index) const {
+    // The name of an index; the view stays valid for the table's life and
+    // is followed by a NUL.
+    std::string_view operator[](uint64_t index) const {
         if (index < renameOf_.size() && renameOf_[index] != 0) return renamedTexts_[(renameOf_[index] - 1) & ~RENAMED];
-        return texts_[index];
+        return text(index);
     }
-    uint64_t size() const { return texts_.size(); }
-    uint64_t nextIndex() const { return texts_.size(); }
+    uint64_t size() const { return ends_.size() - 1; }
+    uint64_t nextIndex() const { return size(); }
 
 private:
     // A key reference is an index, or RENAMED and a position among the
@@ -221,8 +225,33 @@ private:
     static uint32_t hashOf(std::string_view key) {
         return static_cast<uint32_t>(std::hash<std::string_view>()(key));
     }
-    const std::string& keyText(uint32_t ref) const {
-        return (ref & RENAMED) ? renamedTexts_[ref & ~RENAMED] : texts_[ref];
+    std::string_view keyText(uint32_t ref) const {
+        return (ref & RENAMED) ? std::string_view(renamedTexts_[ref & ~RENAMED]) : text(ref);
+    }
+    // Text i and its NUL end where ends_[i + 1] says: its block in the high
+    // half, the offset in the low half; it starts where text i - 1 ends when
+    // in the same block, else at the block's start.
+    std::string_view text(uint64_t i) const {
+        const uint64_t end = ends_[i + 1];
+        const uint64_t previous = ends_[i];
+        const uint64_t block = end >> 32;
+        const uint64_t start = (previous >> 32) == block ? (previous & 0xffffffffu) : 0;
+        return std::string_view(blocks_[block].get() + start, (end & 0xffffffffu) - 1 - start);
+    }
+    void append(std::string_view key) {
+        const size_t need = key.size() + 1;
+        if (blocks_.empty() || blockSize_ - blockUsed_ < need) {
+            // Blocks double from a small first one, so that a small program
+            // pays little and a large one few blocks.
+            blockSize_ = std::max(blocks_.empty() ? size_t{4096} : std::min(2 * blockSize_, size_t{1} << 20), need);
+            blocks_.push_back(std::make_unique<char[]>(blockSize_));
+            blockUsed_ = 0;
+        }
+        char* at = blocks_.back().get() + blockUsed_;
+        std::memcpy(at, key.data(), key.size());
+        at[key.size()] = '\0';
+        blockUsed_ += need;
+        ends_.push_back((static_cast<uint64_t>(blocks_.size() - 1) << 32) | blockUsed_);
     }
     uint32_t keyHash(uint32_t ref) const { return (ref & RENAMED) ? renamedHashes_[ref & ~RENAMED] : hashes_[ref]; }
     uint64_t indexOfKey(uint32_t ref) const { return (ref & RENAMED) ? renamedIndex_[ref & ~RENAMED] : ref; }
@@ -250,8 +279,12 @@ private:
         slots_.swap(slots);
     }
 
-    std::deque<std::string> texts_;  // by index: the name it was entered with
-    std::vector<uint32_t> hashes_;   // by index
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    size_t blockSize_ = 0, blockUsed_ = 0;  // the last block's size and its bytes used
+    // Per index + 1: where the name it was entered with ends; ends_[0] is
+    // the start of the first block.
+    std::vector<uint64_t> ends_{0};
+    std::vector<uint32_t> hashes_;  // by index
     std::vector<uint32_t> slots_ = std::vector<uint32_t>(16, 0);  // key reference + 1, 0 empty
     size_t used_ = 0;
     std::deque<std::string> renamedTexts_;

@@ -322,7 +322,7 @@ bool printFiltered(std::ostream& os, const PREDICATE_ATOM_SETS& sets, bool writt
 bool isHidden(const ATOM& a) {
     if (PREDICATE_TABLE.isInternal(a.predicate)) return true;
     if (outputFilter.empty() && positiveOutputFilter.empty()) return false;
-    const std::string& name = PREDICATE_TABLE.name(a.predicate);
+    const std::string name(PREDICATE_TABLE.name(a.predicate));
     if (!name.empty() && name[0] == '-') return outputFilter.count(name.substr(1)) == 0;
     return outputFilter.count(name) == 0 && positiveOutputFilter.count(name) == 0;
 }

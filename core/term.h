@@ -117,7 +117,7 @@ public:
     NameLookup find(std::string_view name) const { return names_.find(name); }
     void rename(uint64_t index, std::string_view name) { names_.rename(index, name); }
 
-    const std::string& name(uint64_t index) const { return names_[index]; }
+    std::string_view name(uint64_t index) const { return names_[index]; }
     // The name up to its first '/', as every printer shows it.
     std::string_view shortName(uint64_t index) const;
     int32_t kind(uint64_t index) const { return kinds_[index]; }

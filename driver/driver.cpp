@@ -172,8 +172,8 @@ static bool findArityClash(uint32_t negated, const std::string& positiveName, ui
 void addTrueNegationConstraints() {
     bool arityError = false;
     for (uint32_t p : trueNegatedPredicates) {
-        const std::string& negatedName = PREDICATE_TABLE.name(p);
-        const std::string positiveName = negatedName.substr(negatedName.empty() || negatedName[0] != '-' ? 0 : 1);
+        const std::string_view negatedName = PREDICATE_TABLE.name(p);
+        const std::string positiveName(negatedName.substr(negatedName.empty() || negatedName[0] != '-' ? 0 : 1));
         uint64_t twin = 0;
         if (findArityClash(p, positiveName, twin)) {
             std::cerr << PREDICATE_TABLE.shortName(twin) << " and " << PREDICATE_TABLE.shortName(p)

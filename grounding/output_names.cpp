@@ -358,7 +358,7 @@ bool OutputNames::tablesAmbiguous() {
     int32_t value;
     if (seenConstants_ < CONSTANT_TABLE.size()) integerSpelled_.resize(CONSTANT_TABLE.size(), false);
     for (; seenConstants_ < CONSTANT_TABLE.size(); ++seenConstants_) {
-        const std::string& text = CONSTANT_TABLE[seenConstants_];
+        const std::string_view text = CONSTANT_TABLE[seenConstants_];
         ambiguous |= !unambiguousConstant(text);
         if (integerSpelling(text, value)) integerSpelled_[seenConstants_] = true;
     }

@@ -120,7 +120,7 @@ namespace {
 
 // The stored name of an atom's predicate ("p/2"), which the generated
 // predicates carry after their prefix.
-std::string storedName(const ATOM& a) { return PREDICATE_TABLE.name(a.predicate); }
+std::string storedName(const ATOM& a) { return std::string(PREDICATE_TABLE.name(a.predicate)); }
 
 // The term that stands for an element in the "#choice-in_" atoms.
 TERM elementTerm(const ATOM& a) {

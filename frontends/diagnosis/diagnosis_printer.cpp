@@ -26,7 +26,7 @@ static const HYPOTHESIS* hypothesisOf(const ATOM& sol) {
         if (t.integerValue() < 1) return nullptr;
         k = static_cast<uint64_t>(t.integerValue());
     } else if (t.isConstant()) {
-        const std::string& digits = CONSTANT_TABLE[t.value];
+        const std::string digits(CONSTANT_TABLE[t.value]);
         if (digits.empty() || digits.size() > 18 || digits.find_first_not_of("0123456789") != std::string::npos)
             return nullptr;
         k = std::stoull(digits);

@@ -57,6 +57,28 @@ TEST(NamesTable, GrowthAndRenames) {
     EXPECT_EQ(table[19999], "k19999");
 }
 
+// Texts fill blocks of growing size; an empty text, one longer than any
+// block and texts around a block's end all come back whole, each view
+// followed by a NUL, and earlier views stay valid while the table grows.
+TEST(NamesTable, TextsAcrossBlocks) {
+    TEXT_TABLE table;
+    std::vector<std::string> texts;
+    for (int i = 0; i < 60000; ++i) texts.push_back("t" + std::to_string(i) + std::string(i % 13, 'x'));
+    texts.insert(texts.begin() + 100, "");
+    texts.insert(texts.begin() + 30000, std::string((size_t{1} << 20) + 3, 'L'));
+    std::string_view first;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        ASSERT_EQ(table.insert(texts[i]).index, i);
+        if (i == 0) first = table[0];
+    }
+    EXPECT_EQ(first, texts[0]);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        ASSERT_EQ(table[i], texts[i]) << i;
+        ASSERT_EQ(table[i].data()[table[i].size()], '\0') << i;
+        ASSERT_EQ(table.find(texts[i]).index, i) << i;
+    }
+}
+
 TEST(Term, OrderAcrossKinds) {
     TERM b = makeConstant("order_b");
     TERM a = makeConstant("order_a");
