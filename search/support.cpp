@@ -119,7 +119,7 @@ void MODEL_GENERATOR::dropSourcesOfRule(uint32_t ri) {
 }
 
 void MODEL_GENERATOR::dropBlockedSourcesOf(uint32_t atom) {
-    const std::vector<GROUND_RULE>& rs = *rules;
+    const GROUND_RULE* const rs = rules->data();
     for (uint32_t ri : occurrences.of(atom, OccurrenceTable::HEAD)) {
         const std::vector<uint32_t>& head = *rs[ri].head;
         if (head.size() < 2) continue;
@@ -140,7 +140,7 @@ void MODEL_GENERATOR::dropBlockedSourcesOf(uint32_t atom) {
 bool MODEL_GENERATOR::checkComponentSupport(uint32_t c) {
     const std::span<const unsigned> atoms = gdg->components[c];
     if (atoms.empty()) return true;
-    std::vector<GROUND_RULE>& rs = *rules;
+    GROUND_RULE* const rs = rules->data();
     SourceLosses& losses = sourceLosses[checkedSlot[c]];
     std::vector<uint32_t>& lost = sourceless;
     lost.clear();
@@ -159,9 +159,10 @@ bool MODEL_GENERATOR::checkComponentSupport(uint32_t c) {
             if (sourceRule[losses.atoms[i]] == NO_SOURCE) collect(losses.atoms[i]);
         // An atom inside a lost atom's source rule loses its source too.
         for (size_t j = 0; j < lost.size(); ++j) {
-            const uint32_t* cyclic = occurrences.of(lost[j], OccurrenceTable::POSITIVE_BODY).begin();
-            for (uint32_t i = 0; i < positiveCyclicEnd[lost[j]]; ++i) {
-                uint32_t ri = cyclic[i];
+            uint32_t a = lost[j];
+            const uint32_t* cyclic = occurrences.of(a, OccurrenceTable::POSITIVE_BODY).begin();
+            for (const uint32_t* end = cyclic + positiveCyclicEnd[a]; cyclic != end; ++cyclic) {
+                uint32_t ri = *cyclic;
                 uint32_t h = headInComponent(rs[ri], c);
                 if (sourceRule[h] != ri) continue;
                 setSource(h, NO_SOURCE);
@@ -202,13 +203,13 @@ bool MODEL_GENERATOR::checkComponentSupport(uint32_t c) {
 }
 
 bool MODEL_GENERATOR::propagateSupport(uint32_t c) {
-    std::vector<GROUND_RULE>& rs = *rules;
+    GROUND_RULE* const rs = rules->data();
     while (!supportQueue.empty()) {
         uint32_t s = supportQueue.front().atom;
         supportQueue.pop_front();
         const uint32_t* cyclic = occurrences.of(s, OccurrenceTable::POSITIVE_BODY).begin();
-        for (uint32_t i = 0; i < positiveCyclicEnd[s]; ++i) {
-            uint32_t ri = cyclic[i];
+        for (const uint32_t* end = cyclic + positiveCyclicEnd[s]; cyclic != end; ++cyclic) {
+            uint32_t ri = *cyclic;
             GROUND_RULE& r = rs[ri];
             if (!r.inCheck || --r.supportWaiting > 0) continue;
             r.inCheck = false;
@@ -244,7 +245,7 @@ bool MODEL_GENERATOR::propagateSupport(uint32_t c) {
 // Uses the marks and rule fields that the check leaves cleared.
 void MODEL_GENERATOR::verifyComponentSources(uint32_t c) {
     const std::span<const unsigned> atoms = gdg->components[c];
-    std::vector<GROUND_RULE>& rs = *rules;
+    GROUND_RULE* const rs = rules->data();
     const std::vector<uint8_t>& values = current->values;
     std::vector<uint32_t> queue, checked;
     auto support = [&](uint32_t a) {
