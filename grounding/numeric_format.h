@@ -39,6 +39,9 @@ public:
         text_ += '\n';
         if (text_.size() >= blockSize) spill();
     }
+    // The text collected so far, for a writer that spells a piece of a line
+    // straight into it; endLine then writes a full block out.
+    std::string& text() { return text_; }
     // Hands everything collected to the stream and flushes the stream.
     void flush();
 

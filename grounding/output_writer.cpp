@@ -126,11 +126,7 @@ bool PrinterOutputBuilder::canStreamTrueAtoms() {
     return true;
 }
 
-void PrinterOutputBuilder::putName(int32_t n) {
-    scratch_.clear();
-    names_.appendName(scratch_, n);
-    out_.put(scratch_);
-}
+void PrinterOutputBuilder::putName(int32_t n) { names_.appendName(out_.text(), n); }
 
 void PrinterOutputBuilder::beginNamesTable() {
     bool withStatus = !aggregateAtomIds_.empty();
