@@ -328,6 +328,11 @@ static void printProgramListings() {
     }
 }
 
+static void expandRuns() {
+    programRuleRuns.expand(programRules);
+    programRuleRuns.expand(programConstraints);
+}
+
 // Whether a rule could lose literals or head atoms, or be deleted, in basic
 // rewriting: it has a literal of an undefined predicate, or a head atom that
 // its body denies. Erring towards true is safe.
@@ -360,17 +365,21 @@ static bool runMembersMayDiffer(const RULE& rule, const RULE_RUN& run) {
     return false;
 }
 
-// Runs of rules stay compact only where every phase treats each member as
-// it treats the rule standing for the run, and the rule keeps its place:
-// basic rewriting that deletes nothing (a deletion moves the last rule) and
-// changes no member, projection that leaves bodies with fewer than two
-// positive literals alone, and a grounder that grounds them member by member. The object rewriting,
+// Runs of statements stay compact only where every phase treats each member
+// as it treats the statement standing for the run, and the statement keeps
+// its place: basic rewriting that deletes nothing (a deletion moves the last
+// statement) and changes no member, projection that leaves bodies with fewer
+// than two positive literals alone (a constraint run has one literal), and a
+// grounder that grounds them member by member. The object rewriting,
 // subsumption, magic sets and the listings and statistics, which read or
 // rewrite every rule, get the rules spelled out.
 static bool ruleRunsStayCompact() {
     if (objectsUsed || subsumptionCheckOn || queryConjunction || printMagicOnly || listingRequests != 0 ||
         statsLevel != 0 || printDepGraphsRequested)
         return false;
+    for (const CONSTRAINT& constraint : programConstraints)
+        for (const LITERAL& l : constraint.body)
+            if (l.atom.kind() == PRED_UNKNOWN) return false;
     for (const RULE& rule : programRules) {
         if (mayChangeInBasicRewriting(rule)) return false;
         const RULE_RUN* run = programRuleRuns.find(rule);
@@ -380,7 +389,7 @@ static bool ruleRunsStayCompact() {
 }
 
 void rewriteAndAnalyse(RunState& state) {
-    if (!programRuleRuns.empty() && !ruleRunsStayCompact()) programRuleRuns.expand(programRules);
+    if (!programRuleRuns.empty() && !ruleRunsStayCompact()) expandRuns();
     if (objectsUsed) rewriteObjects();
     phaseTimers[TIMER_READING].stop();
     printImportExportNotice();
@@ -432,7 +441,7 @@ void groundPhase(RunState& state) {
     refuseSimpleOrderingWithBuiltins(state.builtinsUsed);
     if (propositionalGrounderOn && rulesAreGround && constraintsAreGround && weakConstraintsAreGround &&
         queryIsGround && !state.builtinsUsed) {
-        programRuleRuns.expand(programRules);
+        expandRuns();
         groundPropositional(instantiateOnly);
     } else {
         state.groundingStatus = groundNonGroundProgram(instantiateOnly, state.rulesBeforeMagic.get());

@@ -292,7 +292,11 @@ bool INSTANTIATOR::instantiate(int& status) {
     phaseTimers[TIMER_CONSTRAINTS].start();
     for (size_t k = 0; k < programConstraints.size(); ++k) {
         CONSTRAINT& constraint = programConstraints[k];
-        if (!impliedConstraint_[k]) {
+        // The precheck of a one-literal constraint reads only its predicate,
+        // so it holds for every member of a run alike.
+        const size_t members = impliedConstraint_[k] ? 0 : programRuleRuns.memberCount(constraint);
+        for (size_t m = 0; m < members; ++m) {
+            if (members > 1) programRuleRuns.select(constraint, m);
             if (groundingTrace) startRuleTimer(constraintText(constraint.body));
             instantiateConstraint(constraint);
             if (groundingTrace) stopRuleTimer();
@@ -301,7 +305,10 @@ bool INSTANTIATOR::instantiate(int& status) {
                 return !reportError(constraintText(constraint.body), status);
             }
         }
-        if (releasableRules_ && !hasAggregate(constraint.body.literals())) constraint.body = CONJUNCTION();
+        if (releasableRules_ && !hasAggregate(constraint.body.literals())) {
+            programRuleRuns.forget(constraint);
+            constraint.body = CONJUNCTION();
+        }
     }
     phaseTimers[TIMER_CONSTRAINTS].stop();
 

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "core/rule_runs.h"
 #include "core/store.h"
 #include "driver/errors.h"
 #include "driver/options.h"
@@ -52,6 +53,38 @@ void addSingleErrorGuess(std::vector<RULE>& rules, const std::vector<HYPOTHESIS>
     rules.push_back(RULE::fromHead(std::move(head)));
 }
 
+// Whether observation i continues the run of observation i - 1: one
+// predicate with arguments, one sign.
+static bool continuesRun(size_t i) {
+    const OBSERVATION& o = observations[i];
+    const OBSERVATION& before = observations[i - 1];
+    return !o.atom.args.empty() && o.atom.predicate == before.atom.predicate && o.negated == before.negated;
+}
+
+// How many runs the observations fall into.
+static size_t observationRunCount() {
+    size_t runs = 0;
+    for (size_t i = 0; i < observations.size(); ++i)
+        if (i == 0 || !continuesRun(i)) ++runs;
+    return runs;
+}
+
+// The constraint  :- l.  with l observation i's atom, negated as asked, and
+// the same for the observations that continue its run, kept as one run of
+// the store. Returns the position after the run.
+static size_t addObservationConstraints(size_t i, bool negatedLiteral) {
+    const OBSERVATION& first = observations[i];
+    programConstraints.emplace_back(bodyOf(LITERAL(first.atom, negatedLiteral)), true);
+    size_t end = i + 1;
+    while (end < observations.size() && continuesRun(end)) ++end;
+    if (end - i >= 2) {
+        const CONSTRAINT& stand = programConstraints.back();
+        programRuleRuns.start(stand, static_cast<uint32_t>(first.atom.args.size()), end - i);
+        for (size_t j = i + 1; j < end; ++j) programRuleRuns.add(stand, observations[j].atom.args.data());
+    }
+    return end;
+}
+
 static bool isAb(const ATOM& atom) { return PREDICATE_TABLE.shortName(atom.predicate) == "ab"; }
 
 static bool hasNegatedLiteral(const RULE& rule) {
@@ -75,8 +108,7 @@ static void checkAbductiveMinimality(size_t theoryRules) {
 
 static void translateAbductive(size_t theoryRules, size_t theoryConstraints) {
     addHypothesisRules(programRules, hypotheses);
-    for (const OBSERVATION& o : observations)
-        programConstraints.emplace_back(bodyOf(LITERAL(o.atom, !o.negated)), true);
+    for (size_t i = 0; i < observations.size();) i = addObservationConstraints(i, !observations[i].negated);
     if (DIAGNOSIS_MODE == 2) {
         addSingleErrorGuess(programRules, hypotheses);
         return;
@@ -129,11 +161,13 @@ static void translateReiter(size_t theoryRules, size_t theoryConstraints) {
             refuse("Cannot perform Reiter diagnostic reasoning for hypotheses with predicate different from "
                    "\"ab\".");
     checkReiterTheory();
-    for (const OBSERVATION& o : observations) {
-        if (o.negated)
-            programConstraints.emplace_back(bodyOf(LITERAL(o.atom, false)), true);
-        else
-            programRules.push_back(RULE::fromHead({o.atom}));
+    for (size_t i = 0; i < observations.size();) {
+        if (observations[i].negated) {
+            i = addObservationConstraints(i, false);
+        } else {
+            programRules.push_back(RULE::fromHead({observations[i].atom}));
+            ++i;
+        }
     }
     addHypothesisRules(programRules, hypotheses);
     for (size_t i = 1; i <= hypotheses.size(); ++i) {
@@ -157,12 +191,15 @@ static void translateReiter(size_t theoryRules, size_t theoryConstraints) {
 // half of them unused for the rest of the run.
 static void reserveForEncoding() {
     const size_t n = hypotheses.size();
-    const size_t k = observations.size();
+    // The statements of an observation run take one place; Reiter's facts
+    // of the positive observations take one each.
+    const size_t k = observationRunCount();
+    const size_t facts = FRONTEND_MODE == 3 ? 0 : observations.size();
     const bool minimal = DIAGNOSIS_MODE == 1;
-    programRules.reserve(programRules.size() + 2 * n + k + (minimal ? programRules.size() + 3 * n + k + 8 : 0));
-    // Abductive diagnosis adds a constraint per observation, Reiter's one
-    // per negated observation and one per hypothesis; the minimality check
-    // adds one more.
+    programRules.reserve(programRules.size() + 2 * n + facts + (minimal ? programRules.size() + 3 * n + k + 8 : 0));
+    // Abductive diagnosis adds a constraint per observation run, Reiter's
+    // one per run of negated observations and one per hypothesis; the
+    // minimality check adds one more.
     const size_t constraints = FRONTEND_MODE == 3 ? k : n + k;
     programConstraints.reserve(programConstraints.size() + constraints + (minimal ? 1 : 0));
     if (DIAGNOSIS_MODE == 3) programWeakConstraints.reserve(programWeakConstraints.size() + n);

@@ -66,6 +66,24 @@ TEST_F(RuleRuns, HeadAtomVaries) {
     EXPECT_EQ(rulesText(rules), "rr_copy(a,_0) :- rr_src(_0).\nrr_copy(b,_0) :- rr_src(_0).");
 }
 
+TEST_F(RuleRuns, ConstraintRunKeepsItsPlaceWhenTheVectorGrows) {
+    std::vector<CONSTRAINT> constraints;
+    constraints.emplace_back(CONJUNCTION({N(A("rr_seen", {I(1)}))}), true);
+    runs.start(constraints[0], 1, 2);
+    const TERM other[] = {I(2)};
+    runs.add(constraints[0], other);
+    constraints.emplace_back(CONJUNCTION({P(A("rr_last"))}));
+    constraints.resize(100);  // moves the elements
+    constraints.resize(2);
+    EXPECT_EQ(runs.memberCount(constraints[0]), 2u);
+    EXPECT_EQ(runs.memberCount(constraints[1]), 1u);
+    runs.expand(constraints);
+    std::ostringstream os;
+    printConstraints(os, constraints, "\n");
+    EXPECT_EQ(os.str(), ":- not rr_seen(1).\n:- not rr_seen(2).\n:- rr_last.");
+    EXPECT_TRUE(constraints[1].generated);
+}
+
 TEST_F(RuleRuns, ForgottenRunStandsForItsRuleOnly) {
     std::vector<RULE> rules;
     rules.push_back(observationRule(I(1), C("a")));

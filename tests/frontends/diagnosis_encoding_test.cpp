@@ -149,6 +149,13 @@ TEST_F(DiagnosisEncoding, AbductiveSubsetMinimalObservationRulesFormRuns) {
     EXPECT_EQ(rulesText().find(spelled), std::string::npos);
     programRuleRuns.expand(programRules);
     EXPECT_NE(rulesText().find(spelled), std::string::npos);
+    // The constraints of the observations form runs alike.
+    EXPECT_EQ(programConstraints.size(), 6u);
+    programRuleRuns.expand(programConstraints);
+    EXPECT_EQ(constraintsText(),
+              ":- not o(1).\n:- not o(2).\n:- not o(2).\n:- not q(x,5).\n:- not q(y,6).\n:- not r.\n:- not r.\n"
+              ":- not o(9).\n:- not _isntsol(1).");
+    EXPECT_TRUE(programRuleRuns.empty());
 }
 
 // Reiter's observation rules: a run of positive observations varies in the
@@ -172,6 +179,9 @@ TEST_F(DiagnosisEncoding, ReiterSubsetMinimalObservationRulesFormRuns) {
     EXPECT_EQ(std::count(members.begin(), members.end(), 2u), 1);
     programRuleRuns.expand(programRules);
     EXPECT_NE(rulesText().find(spelled), std::string::npos);
+    EXPECT_EQ(programRuleRuns.memberCount(programConstraints[0]), 3u);
+    programRuleRuns.expand(programConstraints);
+    EXPECT_EQ(constraintsText().substr(0, 36), ":- o(7).\n:- o(8).\n:- o(9).\n:- ab(c),");
 }
 
 TEST_F(DiagnosisEncoding, CopyVariableAvoidsTheRulesOwnVariables) {
