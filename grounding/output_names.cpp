@@ -339,18 +339,28 @@ void OutputNames::appendName(std::string& out, int32_t n) const {
     const char* end = p + key.size();
     out += prefixes_.text(static_cast<uint32_t>(getVarint(p)));
     if (p == end) return;
-    out += '(';
-    char digits[16];
+    // The punctuation and the integers (most arguments) are spelled into a
+    // local buffer, which goes to `out` in one piece.
+    char buffer[128];
+    char* at = buffer;
+    *at++ = '(';
     for (bool first = true; p < end; first = false) {
-        if (!first) out += ',';
+        if (at > buffer + sizeof buffer - 16) {
+            out.append(buffer, at);
+            at = buffer;
+        }
+        if (!first) *at++ = ',';
         TERM t = decodeArgument(getVarint(p));
-        if (t.isInteger()) {  // most arguments: spelled here, without a call
-            out.append(digits, std::to_chars(digits, digits + sizeof digits, t.integer).ptr);
+        if (t.isInteger()) {
+            at = std::to_chars(at, buffer + sizeof buffer, t.integer).ptr;
             continue;
         }
+        out.append(buffer, at);
+        at = buffer;
         appendTerm(out, t);
     }
-    out += ')';
+    *at++ = ')';
+    out.append(buffer, at);
 }
 
 bool OutputNames::tablesAmbiguous() {

@@ -1,6 +1,8 @@
 // Plain facts read as one token.
 #include "driver/grammar/plain_fact.h"
 
+#include <array>
+
 #include "core/atom.h"
 #include "driver/grammar/completion.h"
 #include "driver/grammar/named_constants.h"
@@ -16,9 +18,14 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isWordChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) || c == '_';
-}
+// The characters of a word, looked up in one step: a fact is mostly words.
+constexpr std::array<bool, 256> wordChars = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    return table;
+}();
+bool isWordChar(char c) { return wordChars[static_cast<unsigned char>(c)]; }
 
 // The predicate of the fact read last, so that a run of facts of one
 // predicate registers it once.
