@@ -122,6 +122,14 @@ TEST_F(DiagnosisEncoding, AbductiveSubsetMinimalCopiesOnlyTheTheory) {
     EXPECT_EQ(constraintsText(), ":- not o.\n:- not _isntsol(2).");
 }
 
+// The program's rules hold one run of three members and one of two.
+void expectRunsOfThreeAndTwo() {
+    std::vector<size_t> members;
+    for (const RULE& r : programRules) members.push_back(programRuleRuns.memberCount(r));
+    EXPECT_EQ(std::count(members.begin(), members.end(), 3u), 1);
+    EXPECT_EQ(std::count(members.begin(), members.end(), 2u), 1);
+}
+
 // The _notobs rules of consecutive observations of one predicate with
 // arguments form a run; spelled out, they are one rule per observation.
 TEST_F(DiagnosisEncoding, AbductiveSubsetMinimalObservationRulesFormRuns) {
@@ -142,10 +150,7 @@ TEST_F(DiagnosisEncoding, AbductiveSubsetMinimalObservationRulesFormRuns) {
         "_notobs(V27) :- _hyp(V27), not =r(V27).\n"
         "_notobs(V27) :- _hyp(V27), not =r(V27).\n"
         "_notobs(V27) :- _hyp(V27), not =o(9,V27).\n";
-    std::vector<size_t> members;
-    for (const RULE& r : programRules) members.push_back(programRuleRuns.memberCount(r));
-    EXPECT_EQ(std::count(members.begin(), members.end(), 3u), 1);
-    EXPECT_EQ(std::count(members.begin(), members.end(), 2u), 1);
+    expectRunsOfThreeAndTwo();
     EXPECT_EQ(rulesText().find(spelled), std::string::npos);
     programRuleRuns.expand(programRules);
     EXPECT_NE(rulesText().find(spelled), std::string::npos);
@@ -173,10 +178,7 @@ TEST_F(DiagnosisEncoding, ReiterSubsetMinimalObservationRulesFormRuns) {
         "_notobs(V27) :- _hyp(V27), =o(8,V27).\n"
         "_notobs(V27) :- _hyp(V27), =o(9,V27).\n"
         "=o(3,V27) :- _hyp(V27).\n";
-    std::vector<size_t> members;
-    for (const RULE& r : programRules) members.push_back(programRuleRuns.memberCount(r));
-    EXPECT_EQ(std::count(members.begin(), members.end(), 3u), 1);
-    EXPECT_EQ(std::count(members.begin(), members.end(), 2u), 1);
+    expectRunsOfThreeAndTwo();
     programRuleRuns.expand(programRules);
     EXPECT_NE(rulesText().find(spelled), std::string::npos);
     EXPECT_EQ(programRuleRuns.memberCount(programConstraints[0]), 3u);
