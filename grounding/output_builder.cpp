@@ -109,10 +109,7 @@ void PrinterOutputBuilder::addBodyAtom(uint32_t, bool negated, const ATOM& atom)
 // Each literal is stored as its difference to the literal before it.
 static void putLiterals(PackedInts& records, const int32_t* literals, size_t count) {
     int64_t last = 0;
-    for (size_t k = 0; k < count; ++k) {
-        records.putSigned(literals[k] - last);
-        last = literals[k];
-    }
+    for (size_t k = 0; k < count; ++k) records.putDelta(literals[k], last);
 }
 
 // Head atoms go first as negative numbers, the last added first.
@@ -123,14 +120,8 @@ void PrinterOutputBuilder::storeCurrentRule() {
     rules_.put(head.size());
     rules_.put(head.size() + body.size());
     int64_t last = 0;
-    for (auto it = head.rbegin(); it != head.rend(); ++it) {
-        rules_.putSigned(-static_cast<int64_t>(*it) - last);
-        last = -static_cast<int64_t>(*it);
-    }
-    for (int32_t b : body) {
-        rules_.putSigned(b - last);
-        last = b;
-    }
+    for (auto it = head.rbegin(); it != head.rend(); ++it) rules_.putDelta(-static_cast<int64_t>(*it), last);
+    for (int32_t b : body) rules_.putDelta(b, last);
     ++ruleRecords_;
 }
 

@@ -191,12 +191,7 @@ void PrinterOutputBuilder::writeRuleBlock(const std::vector<uint8_t>& block) {
     while (!r.done()) {
         int32_t headCount = static_cast<int32_t>(r.get());
         int32_t count = static_cast<int32_t>(r.get());
-        literals.clear();
-        int64_t last = 0;
-        for (int32_t k = 0; k < count; ++k) {
-            last += r.getSigned();
-            literals.push_back(static_cast<int32_t>(last));
-        }
+        r.getDeltas(static_cast<size_t>(count), literals);
         if (count == 1) {
             int32_t v = literals[0];
             if (headCount != 0)
@@ -232,12 +227,7 @@ void PrinterOutputBuilder::writeWeakConstraints(int32_t fakeAtom) {
             record.weight = static_cast<int32_t>(r.getSigned());
             record.level = static_cast<int32_t>(r.getSigned());
             record.literalCount = static_cast<int32_t>(r.get());
-            literals.clear();
-            int64_t last = 0;
-            for (int32_t k = 0; k < record.literalCount; ++k) {
-                last += r.getSigned();
-                literals.push_back(static_cast<int32_t>(last));
-            }
+            r.getDeltas(static_cast<size_t>(record.literalCount), literals);
             record.literals = literals.data();
             out_.put("15 ");
             writeWeakRecord(out_, record);

@@ -52,6 +52,12 @@ public:
     void put(uint64_t v) { putVarint(blocks_.back(), v); }
     // A signed number: small magnitudes of either sign take few bytes.
     void putSigned(int64_t v) { put(zigzag(v)); }
+    // A number of a run as its difference to the one before it (`last`,
+    // 0 before the first), which it becomes: neighbours take a byte each.
+    void putDelta(int64_t v, int64_t& last) {
+        putSigned(v - last);
+        last = v;
+    }
 
     std::vector<std::vector<uint8_t>>& blocks() { return blocks_; }
     bool empty() const { return blocks_.empty(); }
@@ -64,6 +70,14 @@ public:
         bool done() const { return p_ == end_; }
         uint64_t get() { return getVarint(p_); }
         int64_t getSigned() { return unzigzag(get()); }
+        // The next number of a run written by putDelta.
+        int64_t getDelta(int64_t& last) { return last += getSigned(); }
+        // The next count numbers of a run of its own, into out.
+        void getDeltas(size_t count, std::vector<int32_t>& out) {
+            out.clear();
+            int64_t last = 0;
+            for (size_t k = 0; k < count; ++k) out.push_back(static_cast<int32_t>(getDelta(last)));
+        }
 
     private:
         const uint8_t* p_;
@@ -81,8 +95,7 @@ class PackedIdList {
 public:
     void push_back(int32_t id) {
         if (count_ % 4096 == 0) values_.reserve(4096);
-        values_.putSigned(static_cast<int64_t>(id) - last_);
-        last_ = id;
+        values_.putDelta(id, last_);
         ++count_;
     }
     size_t size() const { return count_; }
@@ -93,10 +106,7 @@ public:
         int64_t last = 0;
         for (std::vector<uint8_t>& block : values_.blocks()) {
             PackedInts::Reader r(block);
-            while (!r.done()) {
-                last += r.getSigned();
-                f(static_cast<int32_t>(last));
-            }
+            while (!r.done()) f(static_cast<int32_t>(r.getDelta(last)));
             std::vector<uint8_t>().swap(block);
         }
         values_.clear();
