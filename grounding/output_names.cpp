@@ -176,6 +176,34 @@ TERM decodeArgument(uint64_t word) {
     return t;
 }
 
+// Appends "(a1,...,an)" for the arguments that next hands over one by one
+// (false after the last; there is at least one). The punctuation and the
+// integers (most arguments) are spelled into a local buffer, which goes to
+// `out` in few pieces.
+template <class Next>
+void appendArguments(std::string& out, Next&& next) {
+    char buffer[128];
+    char* at = buffer;
+    *at++ = '(';
+    TERM t;
+    for (bool first = true; next(t); first = false) {
+        if (at > buffer + sizeof buffer - 16) {
+            out.append(buffer, at);
+            at = buffer;
+        }
+        if (!first) *at++ = ',';
+        if (t.isInteger()) {
+            at = std::to_chars(at, buffer + sizeof buffer, t.integer).ptr;
+            continue;
+        }
+        out.append(buffer, at);
+        at = buffer;
+        appendTerm(out, t);
+    }
+    *at++ = ')';
+    out.append(buffer, at);
+}
+
 }  // namespace
 
 void TextArena::clear() {
@@ -251,12 +279,12 @@ int32_t OutputNames::findAtom(uint32_t prefix, const TERM* args, uint32_t arity)
 void OutputNames::appendAtomName(std::string& out, uint32_t prefix, const TERM* args, uint32_t arity) const {
     out += prefixes_.text(prefix);
     if (arity == 0) return;
-    out += '(';
-    for (uint32_t i = 0; i < arity; ++i) {
-        if (i) out += ',';
-        appendTerm(out, args[i]);
-    }
-    out += ')';
+    uint32_t i = 0;
+    appendArguments(out, [&](TERM& t) {
+        if (i == arity) return false;
+        t = args[i++];
+        return true;
+    });
 }
 
 uint32_t OutputNames::prefixId(std::string_view prefix) {
@@ -329,8 +357,12 @@ int32_t OutputNames::appendFreshAtoms(uint32_t prefix, const PACKED_TERM* tuples
 
 bool OutputNames::isHidden(int32_t n) const {
     const char* p = keys_.text(static_cast<uint32_t>(n)).data();
-    std::string_view prefix = prefixes_.text(static_cast<uint32_t>(getVarint(p)));
-    return !prefix.empty() && prefix[0] == '#';
+    return isHiddenPrefix(static_cast<uint32_t>(getVarint(p)));
+}
+
+bool OutputNames::isHiddenPrefix(uint32_t prefix) const {
+    std::string_view text = prefixes_.text(prefix);
+    return !text.empty() && text[0] == '#';
 }
 
 void OutputNames::appendName(std::string& out, int32_t n) const {
@@ -339,28 +371,11 @@ void OutputNames::appendName(std::string& out, int32_t n) const {
     const char* end = p + key.size();
     out += prefixes_.text(static_cast<uint32_t>(getVarint(p)));
     if (p == end) return;
-    // The punctuation and the integers (most arguments) are spelled into a
-    // local buffer, which goes to `out` in one piece.
-    char buffer[128];
-    char* at = buffer;
-    *at++ = '(';
-    for (bool first = true; p < end; first = false) {
-        if (at > buffer + sizeof buffer - 16) {
-            out.append(buffer, at);
-            at = buffer;
-        }
-        if (!first) *at++ = ',';
-        TERM t = decodeArgument(getVarint(p));
-        if (t.isInteger()) {
-            at = std::to_chars(at, buffer + sizeof buffer, t.integer).ptr;
-            continue;
-        }
-        out.append(buffer, at);
-        at = buffer;
-        appendTerm(out, t);
-    }
-    *at++ = ')';
-    out.append(buffer, at);
+    appendArguments(out, [&](TERM& t) {
+        if (p == end) return false;
+        t = decodeArgument(getVarint(p));
+        return true;
+    });
 }
 
 bool OutputNames::tablesAmbiguous() {

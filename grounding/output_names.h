@@ -115,6 +115,8 @@ public:
     }
     // Whether name n begins with "#" (a hidden atom or the system's own).
     bool isHidden(int32_t n) const;
+    // Whether the names of a prefix begin with "#".
+    bool isHiddenPrefix(uint32_t prefix) const;
     size_t size() const { return keys_.size(); }
     // Whether names are kept as text (an ambiguous spelling was met).
     bool keepsText() const { return textOnly_; }

@@ -96,13 +96,11 @@ void PrinterOutputBuilder::addTrueAtom(uint32_t predicate, const TERM* args, uin
             // A new name: its line now, with status 0 in form "-5"; a
             // hidden one has none.
             n = static_cast<int32_t>(names_.size()) + streamed_++;
-            scratch_.clear();
-            names_.appendAtomName(scratch_, prefix, args, arity);
-            if (scratch_.empty() || scratch_[0] != '#') {
+            if (!names_.isHiddenPrefix(prefix)) {
                 out_.putInt(n);
                 out_.put(aggregateAtomIds_.empty() ? "" : " 0");
                 out_.put(kTab2);
-                out_.put(scratch_);
+                names_.appendAtomName(out_.text(), prefix, args, arity);
                 out_.endLine();
             }
         }
