@@ -58,11 +58,16 @@ void GROUND_ATOM_TABLE_TYPE::keepBuilt(uint32_t id, ATOM atom) const {
     builtIndex_[id] = static_cast<uint32_t>(built_.size());
 }
 
+void GROUND_ATOM_TABLE_TYPE::unpackArguments(uint32_t id, std::vector<TERM>& out) const {
+    out.clear();
+    out.reserve(argsAt_[id + 1] - argsAt_[id]);
+    for (uint64_t i = argsAt_[id]; i < argsAt_[id + 1]; ++i) out.push_back(unpackArgument(args_[i]));
+}
+
 const ATOM& GROUND_ATOM_TABLE_TYPE::atomOf(uint32_t id) const {
     if (const ATOM* built = builtAtom(id)) return *built;
     std::vector<TERM> args;
-    args.reserve(argsAt_[id + 1] - argsAt_[id]);
-    for (uint64_t i = argsAt_[id]; i < argsAt_[id + 1]; ++i) args.push_back(unpackArgument(args_[i]));
+    unpackArguments(id, args);
     keepBuilt(id, ATOM(predicates_[id], std::move(args)));
     return built_.back();
 }
@@ -74,8 +79,7 @@ void GROUND_ATOM_TABLE_TYPE::copyAtom(uint32_t id, ATOM& out) const {
     }
     out.predicate = predicates_[id];
     out.aggregate.reset();
-    out.args.clear();
-    for (uint64_t i = argsAt_[id]; i < argsAt_[id + 1]; ++i) out.args.push_back(unpackArgument(args_[i]));
+    unpackArguments(id, out.args);
 }
 
 int64_t GROUND_ATOM_TABLE_TYPE::find(const ATOM& atom) const {

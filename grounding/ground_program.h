@@ -51,6 +51,8 @@ private:
         return id < builtIndex_.size() && builtIndex_[id] != 0 ? &built_[builtIndex_[id] - 1] : nullptr;
     }
     void keepBuilt(uint32_t id, ATOM atom) const;
+    // The arguments of a kept atom that is no aggregate, into out.
+    void unpackArguments(uint32_t id, std::vector<TERM>& out) const;
 
     std::vector<uint32_t> predicates_;  // per id
     uint64_t unkept_ = 0;
