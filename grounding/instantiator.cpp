@@ -321,7 +321,9 @@ bool INSTANTIATOR::instantiate(int& status) {
     }
     status = 0;
     // Every statement is ground: the hash tables and argument indices are
-    // not read again, and the output that follows needs their memory.
+    // not read again, and the output that follows needs their memory. The
+    // output numbers met while grounding are kept: most true atoms have one
+    // already and need not be spelled again when they are numbered.
     for (uint32_t p = 0; p < store_.predicateCount(); ++p)
         if (PredicateStore* store = store_.find(p)) store->releaseLookups(true);
     if (keepInterpretation_)
@@ -481,10 +483,6 @@ void INSTANTIATOR::materializeInterpretation() {
 void INSTANTIATOR::numberTrueAtoms() {
     if (keepInputFacts_) restoreInputFacts();
     builder_.numberInputFacts();
-    // The output numbers met while grounding are kept: most true atoms have
-    // one already and need not be spelled again.
-    for (uint32_t p = 0; p < store_.predicateCount(); ++p)
-        if (PredicateStore* store = store_.find(p)) store->releaseLookups(true);
     std::vector<uint32_t> slots;
     auto number = [&](uint32_t p, PredicateStore& store) {
         sortInAtomOrder(store, slots);
