@@ -55,13 +55,6 @@ void INSTANTIATOR::registerHeadAtom(uint32_t predicate, PredicateStore& store, u
         GROUND_ATOM_TABLE.countUnkept();
 }
 
-bool INSTANTIATOR::evaluateBuiltin(const LITERAL& literal, LiteralMatchState* state) {
-    const BUILTIN_TYPE* b = BUILTIN_TABLE.find(literal.atom.predicate);
-    if (!b) internalError("builtin evaluation");
-    if (b->isFunctional()) return b->evaluate(literal.atom, substitution_, nullptr);
-    return b->evaluate(literal.atom, substitution_, state);
-}
-
 // Depth of nested function terms and lists: f(a) is 1, f(g(a)) is 2.
 static uint32_t complexTermDepth(const COMPLEX_TERM& c) {
     uint32_t deepest = 0;

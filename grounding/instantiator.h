@@ -243,7 +243,6 @@ private:
     bool precheckConstraint(const CONSTRAINT& constraint) const;
     bool headExceedsLimits(const std::vector<ATOM>& head) const;
     bool headAlreadyTrue(const std::vector<ATOM>& head);
-    bool evaluateBuiltin(const LITERAL& literal, LiteralMatchState* state);
 
     // Matching.
     void matchBody(ORDERED_BODY& body, int statementKind, bool exitRule, const void* statement,
