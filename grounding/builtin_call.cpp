@@ -59,11 +59,7 @@ bool BUILTIN_CALL::evaluateGeneric(SUBSTITUTION& s, std::vector<uint32_t>& trail
             for (size_t m = mark; m < trail.size(); ++m) seen |= trail[m] == unbound[k];
             if (!seen) trail.push_back(unbound[k]);
         }
-    if (!holds)
-        while (trail.size() > mark) {
-            s[trail.back()] = TERM::null();
-            trail.pop_back();
-        }
+    if (!holds) unbindTrail(s, trail, mark);
     return holds;
 }
 

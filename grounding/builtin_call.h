@@ -13,6 +13,15 @@
 
 namespace zeb {
 
+// Undoes the bindings recorded on trail above mark, the trail's variables
+// set back to unbound.
+inline void unbindTrail(SUBSTITUTION& s, std::vector<uint32_t>& trail, size_t mark) {
+    while (trail.size() > mark) {
+        s[trail.back()] = TERM::null();
+        trail.pop_back();
+    }
+}
+
 class BUILTIN_CALL {
 public:
     // Prepares the builtin literal l of the builtin b for a substitution of

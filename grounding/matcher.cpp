@@ -82,12 +82,7 @@ void BACKJUMP_INFO::compute(const ORDERED_BODY& body, const std::vector<uint8_t>
     }
 }
 
-void INSTANTIATOR::unbindTo(size_t trailSize) {
-    while (trail_.size() > trailSize) {
-        substitution_[trail_.back()] = TERM::null();
-        trail_.pop_back();
-    }
-}
+void INSTANTIATOR::unbindTo(size_t trailSize) { unbindTrail(substitution_, trail_, trailSize); }
 
 bool INSTANTIATOR::unifyTerm(const TERM& pattern, const TERM& value) {
     if (pattern.isVariable()) {
