@@ -126,15 +126,9 @@ private:
 
 }  // namespace
 
-uint32_t PredicateStore::find(const TERM* tuple) const {
-    if (arity_ == 0) return count_ == 0 ? NO_SLOT : 0;
-    return findPacked(PackedTuple(tuple, arity_).words());
-}
+uint32_t PredicateStore::find(const TERM* tuple) const { return findPacked(PackedTuple(tuple, arity_).words()); }
 
-uint32_t PredicateStore::findOrAdd(const TERM* tuple) {
-    if (arity_ == 0) return findOrAddPacked(nullptr);
-    return findOrAddPacked(PackedTuple(tuple, arity_).words());
-}
+uint32_t PredicateStore::findOrAdd(const TERM* tuple) { return findOrAddPacked(PackedTuple(tuple, arity_).words()); }
 
 uint32_t PredicateStore::findPacked(const PACKED_TERM* tuple) const {
     if (arity_ == 0) return count_ == 0 ? NO_SLOT : 0;
