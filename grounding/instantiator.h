@@ -226,7 +226,7 @@ private:
     // store's lookups are freed, and a store without true atoms is freed
     // whole unless the interpretation is kept.
     void planStoreRelease();
-    void releaseStoresAfter(uint32_t component);
+    void releaseStoresAfter(uint32_t key);
 
     // Ground instances.
     void emitRuleInstance(const RULE& rule, uint32_t component);
