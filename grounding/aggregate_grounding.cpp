@@ -178,9 +178,11 @@ bool INSTANTIATOR::groundAggregate(const AGGREGATE_ATOM& atom, AGGREGATE_WORK& w
         f.finalize();
         return true;
     }
-    // Candidates through the index of the first argument that is bound.
+    // Candidates through the index of the first argument that is bound,
+    // matched as a cursor matches its candidates.
     const ArgumentMultimap* index = nullptr;
     uint32_t at = 0;
+    Cursor plan;
     for (uint32_t i = 0; i < inner.args.size(); ++i) {
         const TERM& t = inner.args[i];
         if (!fullyBound(t, substitution_)) continue;
@@ -188,8 +190,10 @@ bool INSTANTIATOR::groundAggregate(const AGGREGATE_ATOM& atom, AGGREGATE_WORK& w
                                   : (t.isComplex() && !complexOf(t).ground ? substituteComplexTerm(complexOf(t), substitution_) : t);
         index = &store->index().find(*store, i, PART_I_TRUE);
         at = index->first(key);
+        plan.indexArgument = static_cast<int>(i);
         break;
     }
+    planArguments(plan, source.conjunction[0]);
     const uint32_t slots = store->size();
     const TERM& valueTerm = source.terms.empty() ? TERM() : source.terms[0];
     for (;;) {
@@ -205,9 +209,7 @@ bool INSTANTIATOR::groundAggregate(const AGGREGATE_ATOM& atom, AGGREGATE_WORK& w
         TRUTH truth = store->inI(slot);
         if (truth == TRUTH_ABSENT) continue;
         size_t mark = trail_.size();
-        unpacked_.resize(store->arity());
-        store->unpack(slot, unpacked_.data());
-        if (unifyArgs(inner.args, unpacked_.data())) {
+        if (matchCandidate(inner.args, plan, *store, slot)) {
             TERM v = valueTerm.isVariable() ? substitution_[valueTerm.variableNumber()] : valueTerm;
             if (truth == TRUTH_TRUE) {
                 f.addTrueElement(v);

@@ -207,6 +207,21 @@ private:
     };
     // Plans the argument matching of a cursor (see Cursor).
     void planArguments(Cursor& c, const LITERAL& l) const;
+    // Matches the atom of a store slot against the arguments by the
+    // cursor's plan: true with the bindings on the trail, false with
+    // nothing bound. Inline: the planned path is the matcher's inner loop.
+    bool matchCandidate(const std::vector<TERM>& args, const Cursor& c, const PredicateStore& store, uint32_t slot) {
+        if (c.generic) return unifyCandidate(args, store, slot);
+        const PACKED_TERM* values = store.words(slot);
+        if (!c.argumentsMatch(values)) return false;
+        for (uint32_t k = 0; k < c.bindingCount; ++k) {
+            substitution_[c.bindings[k].variable] = unpackTerm(values[c.bindings[k].argument]);
+            trail_.push_back(c.bindings[k].variable);
+        }
+        return true;
+    }
+    // The same by full unification, for a plan that is generic.
+    bool unifyCandidate(const std::vector<TERM>& args, const PredicateStore& store, uint32_t slot);
 
     // Component loop and semi-naive iterations.
     void instantiateRule(const RULE& rule, bool exitRule, int iteration, uint32_t component);

@@ -239,7 +239,6 @@ bool INSTANTIATOR::matchPositive(const LITERAL& l, Cursor& c, uint32_t& matched)
     }
     if (!c.store) return false;
     const int indexArgument = c.indexArgument;
-    const PACKED_TERM* values;
     for (;;) {
         uint32_t slot;
         if (c.index) {
@@ -273,26 +272,19 @@ bool INSTANTIATOR::matchPositive(const LITERAL& l, Cursor& c, uint32_t& matched)
             if (c.store->inDelta(slot) == TRUTH_ABSENT) continue;
             if (c.source == SOURCE_I_AND_DELTA && c.store->inI(slot) != TRUTH_ABSENT) continue;
         }
-        values = c.store->words(slot);
-        if (c.generic) {
-            size_t mark = trail_.size();
-            unpacked_.resize(c.store->arity());
-            c.store->unpack(slot, unpacked_.data());
-            if (unifyArgs(l.atom.args, unpacked_.data())) {
-                matched = slot;
-                return true;
-            }
-            unbindTo(mark);
-            continue;
-        }
-        if (!c.argumentsMatch(values)) continue;
-        for (uint32_t k = 0; k < c.bindingCount; ++k) {
-            substitution_[c.bindings[k].variable] = unpackTerm(values[c.bindings[k].argument]);
-            trail_.push_back(c.bindings[k].variable);
-        }
+        if (!matchCandidate(l.atom.args, c, *c.store, slot)) continue;
         matched = slot;
         return true;
     }
+}
+
+bool INSTANTIATOR::unifyCandidate(const std::vector<TERM>& args, const PredicateStore& store, uint32_t slot) {
+    size_t mark = trail_.size();
+    unpacked_.resize(store.arity());
+    store.unpack(slot, unpacked_.data());
+    if (unifyArgs(args, unpacked_.data())) return true;
+    unbindTo(mark);
+    return false;
 }
 
 namespace {
