@@ -37,7 +37,6 @@ void GRAPH_CORE::findComponents(const std::vector<bool>& inGraph, uint64_t flags
     const unsigned n = ordering.componentCount;
     components.startCounting(n);  // componentCount() is n from here on
     if (flags & DG_ORDER_BY_NEGATION) orderByNegativeEdges(ordering.links, inGraph);
-    components.startCounting(n);
     for (unsigned v = 0; v < nodeCount(); ++v)
         if (inGraph[v]) components.count(nodeComponent[v]);
     components.startPlacing();
