@@ -53,19 +53,19 @@ void addSingleErrorGuess(std::vector<RULE>& rules, const std::vector<HYPOTHESIS>
     rules.push_back(RULE::fromHead(std::move(head)));
 }
 
-// Whether observation i continues the run of observation i - 1: one
-// predicate with arguments, one sign.
-static bool continuesRun(size_t i) {
-    const OBSERVATION& o = observations[i];
-    const OBSERVATION& before = observations[i - 1];
-    return !o.atom.args.empty() && o.atom.predicate == before.atom.predicate && o.negated == before.negated;
+size_t observationRunEnd(const std::vector<OBSERVATION>& obs, size_t i) {
+    const OBSERVATION& first = obs[i];
+    size_t end = i + 1;
+    if (first.atom.args.empty()) return end;
+    while (end < obs.size() && obs[end].atom.predicate == first.atom.predicate && obs[end].negated == first.negated)
+        ++end;
+    return end;
 }
 
 // How many runs the observations fall into.
 static size_t observationRunCount() {
     size_t runs = 0;
-    for (size_t i = 0; i < observations.size(); ++i)
-        if (i == 0 || !continuesRun(i)) ++runs;
+    for (size_t i = 0; i < observations.size(); i = observationRunEnd(observations, i)) ++runs;
     return runs;
 }
 
@@ -75,8 +75,7 @@ static size_t observationRunCount() {
 static size_t addObservationConstraints(size_t i, bool negatedLiteral) {
     const OBSERVATION& first = observations[i];
     programConstraints.emplace_back(bodyOf(LITERAL(first.atom, negatedLiteral)), true);
-    size_t end = i + 1;
-    while (end < observations.size() && continuesRun(end)) ++end;
+    const size_t end = observationRunEnd(observations, i);
     if (end - i >= 2) {
         const CONSTRAINT& stand = programConstraints.back();
         programRuleRuns.start(stand, static_cast<uint32_t>(first.atom.args.size()), end - i);

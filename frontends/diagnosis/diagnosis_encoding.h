@@ -23,6 +23,12 @@ void addHypothesisGuesses(std::vector<RULE>& rules, const std::vector<HYPOTHESIS
 // _sol(1) v ... v _sol(n).  Refuses an empty hypothesis list.
 void addSingleErrorGuess(std::vector<RULE>& rules, const std::vector<HYPOTHESIS>& hyps);
 
+// Where the run of observations that starts at i ends: the observations
+// after it of its predicate, when that has arguments, and of its sign. The
+// statements made for the observations of a run differ only in those
+// arguments; the program store keeps them as one run.
+size_t observationRunEnd(const std::vector<OBSERVATION>& obs, size_t i);
+
 // The subset-minimality check over the first theoryRules rules and the first
 // theoryConstraints constraints (the theory as read).
 void addSubsetMinimalityCheck(std::vector<RULE>& rules, size_t theoryRules, const std::vector<HYPOTHESIS>& hyps,

@@ -100,9 +100,8 @@ struct ObservationRule {
     RUN_PLACE place;
 };
 
-// Appends make(o) for every observation o. The rules of consecutive
-// observations of one predicate with arguments and of one sign differ only
-// in those arguments: in the program store they form a run.
+// Appends make(o) for every observation o; in the program store, the rules
+// of a run of observations (see observationRunEnd) form a run.
 template <class Make>
 void addObservationRules(std::vector<RULE>& rules, const std::vector<OBSERVATION>& obs, Make make) {
     const bool runs = &rules == &programRules;
@@ -110,15 +109,10 @@ void addObservationRules(std::vector<RULE>& rules, const std::vector<OBSERVATION
         const OBSERVATION& first = obs[i];
         ObservationRule made = make(first);
         rules.push_back(std::move(made.rule));
-        size_t end = i + 1;
-        const size_t width = first.atom.args.size();
-        if (runs && width != 0)
-            while (end < obs.size() && obs[end].atom.predicate == first.atom.predicate &&
-                   obs[end].negated == first.negated)
-                ++end;
+        const size_t end = runs ? observationRunEnd(obs, i) : i + 1;
         if (end - i >= 2) {
             const RULE& stand = rules.back();
-            programRuleRuns.start(stand, made.place, static_cast<uint32_t>(width), end - i);
+            programRuleRuns.start(stand, made.place, static_cast<uint32_t>(first.atom.args.size()), end - i);
             for (size_t j = i + 1; j < end; ++j) programRuleRuns.add(stand, obs[j].atom.args.data());
         }
         i = end;
