@@ -8,10 +8,26 @@ namespace zeb {
 
 namespace {
 
+const CONJUNCTION* keyOf(const RULE& rule) { return rule.body.get(); }
+
 const LITERAL* keyOf(const CONSTRAINT& constraint) {
     return constraint.body.empty() ? nullptr : constraint.body.literals().data();
 }
 
+// The run known by `key` (null for a statement without body); null for none.
+template <class Key>
+const RULE_RUN* lookUp(const std::unordered_map<Key, RULE_RUN>& runs, Key key) {
+    if (runs.empty() || !key) return nullptr;
+    auto it = runs.find(key);
+    return it == runs.end() ? nullptr : &it->second;
+}
+
+template <class Key>
+void drop(std::unordered_map<Key, RULE_RUN>& runs, Key key) {
+    if (!runs.empty() && key) runs.erase(key);
+}
+
+size_t membersOf(const RULE_RUN* run) { return run ? run->size() : 1; }
 
 void startRun(RULE_RUN& run, RUN_PLACE place, uint32_t width, size_t expected, const std::vector<TERM>& args) {
     run.place = place;
@@ -58,40 +74,26 @@ std::vector<TERM>& RULE_RUNS::varyingArguments(const RULE& rule, RUN_PLACE place
 }
 
 void RULE_RUNS::start(const RULE& rule, RUN_PLACE place, uint32_t width, size_t expected) {
-    startRun(rules_[rule.body.get()], place, width, expected, varyingArguments(rule, place));
+    startRun(rules_[keyOf(rule)], place, width, expected, varyingArguments(rule, place));
 }
 
 void RULE_RUNS::start(const CONSTRAINT& constraint, uint32_t width, size_t expected) {
     startRun(constraints_[keyOf(constraint)], {RUN_BODY, 0}, width, expected, constraint.body[0].atom.args);
 }
 
-void RULE_RUNS::add(const RULE& rule, const TERM* arguments) { appendMember(rules_.at(rule.body.get()), arguments); }
+void RULE_RUNS::add(const RULE& rule, const TERM* arguments) { appendMember(rules_.at(keyOf(rule)), arguments); }
 
 void RULE_RUNS::add(const CONSTRAINT& constraint, const TERM* arguments) {
     appendMember(constraints_.at(keyOf(constraint)), arguments);
 }
 
-const RULE_RUN* RULE_RUNS::find(const RULE& rule) const {
-    if (rules_.empty() || !rule.body) return nullptr;
-    auto it = rules_.find(rule.body.get());
-    return it == rules_.end() ? nullptr : &it->second;
-}
+const RULE_RUN* RULE_RUNS::find(const RULE& rule) const { return lookUp(rules_, keyOf(rule)); }
 
-const RULE_RUN* RULE_RUNS::find(const CONSTRAINT& constraint) const {
-    if (constraints_.empty() || !keyOf(constraint)) return nullptr;
-    auto it = constraints_.find(keyOf(constraint));
-    return it == constraints_.end() ? nullptr : &it->second;
-}
+const RULE_RUN* RULE_RUNS::find(const CONSTRAINT& constraint) const { return lookUp(constraints_, keyOf(constraint)); }
 
-size_t RULE_RUNS::memberCount(const RULE& rule) const {
-    const RULE_RUN* run = find(rule);
-    return run ? run->size() : 1;
-}
+size_t RULE_RUNS::memberCount(const RULE& rule) const { return membersOf(find(rule)); }
 
-size_t RULE_RUNS::memberCount(const CONSTRAINT& constraint) const {
-    const RULE_RUN* run = find(constraint);
-    return run ? run->size() : 1;
-}
+size_t RULE_RUNS::memberCount(const CONSTRAINT& constraint) const { return membersOf(find(constraint)); }
 
 void RULE_RUNS::select(const RULE& rule, size_t member) const {
     if (const RULE_RUN* run = find(rule)) showMember(*run, member, varyingArguments(rule, run->place));
@@ -101,13 +103,9 @@ void RULE_RUNS::select(CONSTRAINT& constraint, size_t member) const {
     if (const RULE_RUN* run = find(constraint)) showMember(*run, member, constraint.body[0].atom.args);
 }
 
-void RULE_RUNS::forget(const RULE& rule) {
-    if (!rules_.empty() && rule.body) rules_.erase(rule.body.get());
-}
+void RULE_RUNS::forget(const RULE& rule) { drop(rules_, keyOf(rule)); }
 
-void RULE_RUNS::forget(const CONSTRAINT& constraint) {
-    if (!constraints_.empty() && keyOf(constraint)) constraints_.erase(keyOf(constraint));
-}
+void RULE_RUNS::forget(const CONSTRAINT& constraint) { drop(constraints_, keyOf(constraint)); }
 
 void RULE_RUNS::expand(std::vector<RULE>& rules) {
     if (!rules_.empty()) spellOut(*this, rules);
