@@ -123,6 +123,23 @@ void rewriteConstraints(std::vector<CONSTRAINT>& constraints, Usage& usage) {
 
 }  // namespace
 
+bool mayChangeInBasicRewriting(const RULE& rule) {
+    if (!rule.body) return false;
+    for (const LITERAL& l : *rule.body)
+        if (undefined(l)) return true;
+    if (rule.head)
+        for (const ATOM& h : *rule.head)
+            for (size_t k = rule.body->firstNegative(); k < rule.body->size(); ++k)
+                if (ATOM::compare(h, (*rule.body)[k].atom) == 0) return true;
+    return false;
+}
+
+bool mayChangeInBasicRewriting(const CONSTRAINT& constraint) {
+    for (const LITERAL& l : constraint.body)
+        if (undefined(l)) return true;
+    return false;
+}
+
 void basicRewriting(std::vector<RULE>& rules, std::vector<CONSTRAINT>& constraints,
                     std::vector<WEAK_CONSTRAINT>& weakConstraints, bool& builtinsUsed, bool& aggregatesUsed,
                     bool& negationUsed, bool wellFounded) {

@@ -333,20 +333,6 @@ static void expandRuns() {
     programRuleRuns.expand(programConstraints);
 }
 
-// Whether a rule could lose literals or head atoms, or be deleted, in basic
-// rewriting: it has a literal of an undefined predicate, or a head atom that
-// its body denies. Erring towards true is safe.
-static bool mayChangeInBasicRewriting(const RULE& rule) {
-    if (!rule.body) return false;
-    for (const LITERAL& l : *rule.body)
-        if (l.atom.kind() == PRED_UNKNOWN) return true;
-    if (rule.head)
-        for (const ATOM& h : *rule.head)
-            for (size_t k = rule.body->firstNegative(); k < rule.body->size(); ++k)
-                if (ATOM::compare(h, (*rule.body)[k].atom) == 0) return true;
-    return false;
-}
-
 // Whether the varying atom of a run shares its predicate with a head atom
 // or a negated body literal on the other side: basic rewriting could then
 // find a head atom denied in one member and not in another.
@@ -378,8 +364,7 @@ static bool ruleRunsStayCompact() {
         statsLevel != 0 || printDepGraphsRequested)
         return false;
     for (const CONSTRAINT& constraint : programConstraints)
-        for (const LITERAL& l : constraint.body)
-            if (l.atom.kind() == PRED_UNKNOWN) return false;
+        if (mayChangeInBasicRewriting(constraint)) return false;
     for (const RULE& rule : programRules) {
         if (mayChangeInBasicRewriting(rule)) return false;
         const RULE_RUN* run = programRuleRuns.find(rule);
