@@ -339,6 +339,11 @@ public:
     // atom shares its component with another head atom come first in its
     // POSITIVE_BODY slice; this many of them.
     std::vector<uint32_t> positiveCyclicEnd;
+    // That front group of the atom's POSITIVE_BODY slice.
+    Slice cyclicPositiveBody(uint32_t atom) const {
+        const uint32_t* first = occurrences.of(atom, OccurrenceTable::POSITIVE_BODY).begin();
+        return {first, first + positiveCyclicEnd[atom]};
+    }
     void buildOccurrenceTable();
     // The lazy propagation of the integrity constraints in which literal
     // (atom, negated) became true; false on a contradiction.

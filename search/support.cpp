@@ -160,9 +160,7 @@ bool MODEL_GENERATOR::checkComponentSupport(uint32_t c) {
         // An atom inside a lost atom's source rule loses its source too.
         for (size_t j = 0; j < lost.size(); ++j) {
             uint32_t a = lost[j];
-            const uint32_t* cyclic = occurrences.of(a, OccurrenceTable::POSITIVE_BODY).begin();
-            for (const uint32_t* end = cyclic + positiveCyclicEnd[a]; cyclic != end; ++cyclic) {
-                uint32_t ri = *cyclic;
+            for (uint32_t ri : cyclicPositiveBody(a)) {
                 uint32_t h = headInComponent(rs[ri], c);
                 if (sourceRule[h] != ri) continue;
                 setSource(h, NO_SOURCE);
@@ -207,9 +205,7 @@ bool MODEL_GENERATOR::propagateSupport(uint32_t c) {
     while (!supportQueue.empty()) {
         uint32_t s = supportQueue.front().atom;
         supportQueue.pop_front();
-        const uint32_t* cyclic = occurrences.of(s, OccurrenceTable::POSITIVE_BODY).begin();
-        for (const uint32_t* end = cyclic + positiveCyclicEnd[s]; cyclic != end; ++cyclic) {
-            uint32_t ri = *cyclic;
+        for (uint32_t ri : cyclicPositiveBody(s)) {
             GROUND_RULE& r = rs[ri];
             if (!r.inCheck || --r.supportWaiting > 0) continue;
             r.inCheck = false;
@@ -268,9 +264,8 @@ void MODEL_GENERATOR::verifyComponentSources(uint32_t c) {
         }
     }
     for (size_t j = 0; j < queue.size(); ++j) {
-        const uint32_t* cyclic = occurrences.of(queue[j], OccurrenceTable::POSITIVE_BODY).begin();
-        for (uint32_t i = 0; i < positiveCyclicEnd[queue[j]]; ++i) {
-            GROUND_RULE& r = rs[cyclic[i]];
+        for (uint32_t ri : cyclicPositiveBody(queue[j])) {
+            GROUND_RULE& r = rs[ri];
             if (!r.inCheck || --r.supportWaiting > 0) continue;
             r.inCheck = false;
             support(headInComponent(r, c));
