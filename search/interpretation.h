@@ -120,21 +120,4 @@ struct UndoLog {
     }
 };
 
-// The marks of the support check; its trail stays off in this system.
-struct SecondaryInterpretation {
-    struct TrailEntry {
-        uint32_t atom;
-        int32_t oldValue;
-    };
-    std::vector<int32_t> values;
-    uint32_t count = 0;
-    bool trailEnabled = false;
-    std::vector<TrailEntry> trail;
-
-    void setWithUndo(uint32_t atom, int32_t value) {
-        if (trailEnabled) trail.push_back({atom, values[atom]});
-        values[atom] = value;
-    }
-};
-
 }  // namespace zeb

@@ -51,7 +51,7 @@ MODEL_GENERATOR::MODEL_GENERATOR(std::vector<GROUND_RULE>* rules_, std::vector<G
         internalError("model check");
     atomCount = groundAtomCount;
     unfoundedSet.assign(atomCount, 0);
-    secondary.values.assign(atomCount, 0);
+    supportMarks.assign(atomCount, 0);
     counters.init(levelCount);
     positiveResult.init(levelCount);
     complementResult.init(levelCount);

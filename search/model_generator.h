@@ -269,7 +269,10 @@ public:
     AggregateStore aggregateStore;
     // Set by a closing that found a literal possibly true again.
     bool resumeChoosing = false;
-    SecondaryInterpretation secondary;
+    // Per atom, scratch marks of the component support check, all 0 between
+    // checks: 1 for an atom that lost its source, 8 for an atom the debug
+    // self-check found supported.
+    std::vector<uint8_t> supportMarks;
 
     // Per atom, read at every assignment: its GDG component (-1 without
     // node) and whether that component is not head-cycle-free; per

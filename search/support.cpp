@@ -145,8 +145,8 @@ bool MODEL_GENERATOR::checkComponentSupport(uint32_t c) {
     std::vector<uint32_t>& lost = sourceless;
     lost.clear();
     auto collect = [&](uint32_t a) {
-        if (secondary.values[a] != 0) return;
-        secondary.values[a] = 1;
+        if (supportMarks[a] != 0) return;
+        supportMarks[a] = 1;
         lost.push_back(a);
     };
     if (!losses.checked) {
@@ -186,7 +186,7 @@ bool MODEL_GENERATOR::checkComponentSupport(uint32_t c) {
             if (!canSupportInside(r, c)) continue;
             int32_t waiting = 0;
             if (r.body)
-                for (size_t i = 0; i < r.body->negativeStart; ++i) waiting += secondary.values[r.body->literals[i].id];
+                for (size_t i = 0; i < r.body->negativeStart; ++i) waiting += supportMarks[r.body->literals[i].id];
             if (waiting == 0) {
                 setSource(a, ri);
                 supportQueue.push_back({8, a});
@@ -217,7 +217,7 @@ bool MODEL_GENERATOR::propagateSupport(uint32_t c) {
     }
     for (uint32_t ri : waitingRules) rs[ri].inCheck = false;
     const std::vector<uint32_t>& lost = sourceless;
-    for (uint32_t a : lost) secondary.values[a] = 0;
+    for (uint32_t a : lost) supportMarks[a] = 0;
     if (verifySources) verifyComponentSources(c);
 
     // The atoms left without source, in id order as the component lists them.
@@ -245,8 +245,8 @@ void MODEL_GENERATOR::verifyComponentSources(uint32_t c) {
     const std::vector<uint8_t>& values = current->values;
     std::vector<uint32_t> queue, checked;
     auto support = [&](uint32_t a) {
-        if (secondary.values[a] != 0) return;
-        secondary.values[a] = 8;
+        if (supportMarks[a] != 0) return;
+        supportMarks[a] = 8;
         queue.push_back(a);
     };
     for (unsigned a : atoms) {
@@ -275,8 +275,8 @@ void MODEL_GENERATOR::verifyComponentSources(uint32_t c) {
     bool differ = false;
     for (unsigned a : atoms) {
         if (a >= atomCount) continue;
-        bool supported = secondary.values[a] == 8;
-        secondary.values[a] = 0;
+        bool supported = supportMarks[a] == 8;
+        supportMarks[a] = 0;
         if (aggregateAtom[a] || values[a] == FALSE) continue;
         if ((sourceRule[a] != NO_SOURCE) != supported) differ = true;
     }
