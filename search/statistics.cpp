@@ -3,7 +3,6 @@
 
 #include <iomanip>
 #include <iostream>
-#include <set>
 #include <string>
 
 #include "core/print.h"
@@ -139,55 +138,6 @@ void printUndefinedConstraintLiteralCounts(const MODEL_GENERATOR& g, std::ostrea
         writeConstraintBody(s, c);
         s << " has " << c.openPositive << "/" << c.openNegative << " undefined literals in B+/B-" << std::endl;
     }
-}
-
-void printAtomOccurrences(const MODEL_GENERATOR& g, std::ostream& s) {
-    s << "Ground atoms and where they occur:" << std::endl;
-    std::set<uint32_t> atoms;
-    for (const GROUND_RULE& r : *g.rules) {
-        if (r.head) atoms.insert(r.head->begin(), r.head->end());
-        if (r.body)
-            for (const GROUND_LITERAL& l : r.body->literals) atoms.insert(l.id);
-    }
-    for (const GROUND_CONSTRAINT& c : *g.constraints)
-        for (const GROUND_LITERAL& l : c.body.literals) atoms.insert(l.id);
-    // Rules from the occurrence table while it stands; constraints by their
-    // literals, in position order as the table lists them.
-    bool indexed = g.atomCount > 0 && g.occurrences.atoms() == g.atomCount;
-    for (uint32_t a : atoms) {
-        writeGroundAtom(s, a);
-        s << " has " << (a < g.supportCount.size() ? g.supportCount[a] : 0)
-          << " rule(s) potentially supporting it and occurs" << std::endl;
-        auto rulesOf = [&](OccurrenceTable::Part part) {
-            if (!indexed || a >= g.atomCount) return std::vector<uint32_t>{};
-            Slice rules = g.occurrences.of(a, part);
-            return std::vector<uint32_t>(rules.begin(), rules.end());
-        };
-        auto constraintsOf = [&](bool negated) {
-            std::vector<uint32_t> found;
-            if (!indexed || a >= g.atomCount) return found;
-            for (uint32_t ci = 0; ci < g.constraints->size(); ++ci) {
-                const GROUND_CONJUNCTION& body = (*g.constraints)[ci].body;
-                for (size_t i = 0; i < body.size(); ++i)
-                    if (body.literals[i].id == a && (i >= body.negativeStart) == negated) found.push_back(ci);
-            }
-            return found;
-        };
-        std::vector<uint32_t> head = rulesOf(OccurrenceTable::HEAD);
-        if (!head.empty()) {
-            s << "\tin the head of " << std::endl;
-            for (uint32_t ri : head) writeRule(s << "\t   ", (*g.rules)[ri]), s << std::endl;
-        }
-        for (int negative = 0; negative < 2; ++negative) {
-            std::vector<uint32_t> rs = rulesOf(negative ? OccurrenceTable::NEGATIVE_BODY : OccurrenceTable::POSITIVE_BODY);
-            std::vector<uint32_t> cs = constraintsOf(negative != 0);
-            if (rs.empty() && cs.empty()) continue;
-            s << (negative ? "\tin the negative body of " : "\tin the positive body of ") << std::endl;
-            for (uint32_t ri : rs) writeRule(s << "\t   ", (*g.rules)[ri]), s << std::endl;
-            for (uint32_t ci : cs) writeConstraintBody(s << "\t   ", (*g.constraints)[ci]), s << std::endl;
-        }
-    }
-    s << std::endl;
 }
 
 void printInitialInterpretation(MODEL_GENERATOR& g, bool wellFounded) {

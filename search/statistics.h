@@ -17,7 +17,6 @@ std::ostream& printTime(std::ostream& s, const Timer& t);
 
 void printUndefinedLiteralCounts(const MODEL_GENERATOR& g, std::ostream& s);
 void printUndefinedConstraintLiteralCounts(const MODEL_GENERATOR& g, std::ostream& s);
-void printAtomOccurrences(const MODEL_GENERATOR& g, std::ostream& s);
 // Runs the indexing and the initial propagation alone and prints the
 // resulting true (and, for the well-founded form, undefined) atoms.
 void printInitialInterpretation(MODEL_GENERATOR& g, bool wellFounded);
