@@ -349,8 +349,9 @@ public:
     }
     void buildOccurrenceTable();
     // The lazy propagation of the integrity constraints in which literal
-    // (atom, negated) became true; false on a contradiction.
-    bool closeConstraintLiterals(uint32_t atom, bool negated);
+    // (atom, negated) became true, given by their packed entries; false on a
+    // contradiction.
+    bool closeConstraintLiterals(Slice entries, bool negated);
     // A lazily kept constraint of more literals loses an open literal of the
     // given sign; it propagates when one is left and none satisfies it. False
     // on a contradiction.
@@ -380,26 +381,26 @@ private:
     bool reactToSupportCount(uint32_t a, uint32_t count);
     bool dropSupportedHead(GROUND_RULE& r);
     void raiseCostB(const GROUND_WEAK_CONSTRAINT& w);
-    // Literal (atom, negated) became false: the constraints and weak
-    // constraints that hold it are satisfied.
-    void satisfyStatements(uint32_t atom, const OccurrenceTable::AtomParts& parts, bool negated);
+    // Literal (atom, negated), of which `parts` are the atom's, became false: the
+    // constraints and weak constraints that hold it are satisfied.
+    void satisfyStatements(const OccurrenceTable::AtomParts& parts, bool negated);
     // An atom that is an aggregate or an aggregate's element was decided
     // (false, or must be true); false on a contradiction.
     bool aggregateEvent(uint32_t a, bool mustBeTrue);
     // Literal (atom, negated) became false: the rule bodies that hold it are
     // false and the statements that hold it satisfied; false on a
     // contradiction.
-    bool falsifyBodies(uint32_t atom, const OccurrenceTable::AtomParts& parts, bool negated);
+    bool falsifyBodies(const OccurrenceTable::AtomParts& parts, bool negated);
     // Literal (atom, negated) became true: the constraints and weak
     // constraints that hold it lose an open literal; false on a
     // contradiction.
-    bool closeStatementLiterals(uint32_t atom, bool negated);
+    bool closeStatementLiterals(const OccurrenceTable::AtomParts& parts, bool negated);
     // The parts of the two above that visit statements: integrity
     // constraints from the occurrence lists (counted, or lazily kept without
     // a packed table) and weak constraints.
-    void satisfyCountedConstraints(uint32_t atom, bool negated);
+    void satisfyCountedConstraints(Slice constraintIds);
     void satisfyWeakConstraints(Slice weakIds);
-    bool closeCountedConstraints(uint32_t atom, bool negated);
+    bool closeCountedConstraints(Slice constraintIds, bool negated);
     bool closeWeakConstraints(Slice weakIds, bool negated);
     void setField(uint32_t& field, uint32_t value) {
         ruleUndo.record(level, &field);

@@ -7,6 +7,14 @@
 
 namespace zeb {
 
+// The parts of an atom's occurrences that hold literal (atom, negated).
+static OccurrenceTable::Part constraintPart(bool negated) {
+    return negated ? OccurrenceTable::NEGATIVE_CONSTRAINT : OccurrenceTable::POSITIVE_CONSTRAINT;
+}
+static OccurrenceTable::Part weakPart(bool negated) {
+    return negated ? OccurrenceTable::NEGATIVE_WEAK : OccurrenceTable::POSITIVE_WEAK;
+}
+
 // ---- assignments ----
 
 // ---- the loop ----
@@ -150,10 +158,9 @@ void MODEL_GENERATOR::raiseCostB(const GROUND_WEAK_CONSTRAINT& w) {
     if (counters.costB.levels() > 0) counters.costB.add(static_cast<uint32_t>(w.level.integer), w.weight.integer);
 }
 
-void MODEL_GENERATOR::satisfyCountedConstraints(uint32_t atom, bool negated) {
+void MODEL_GENERATOR::satisfyCountedConstraints(Slice constraintIds) {
     std::vector<GROUND_CONSTRAINT>& cs = *constraints;
-    for (uint32_t ci :
-         occurrences.of(atom, negated ? OccurrenceTable::NEGATIVE_CONSTRAINT : OccurrenceTable::POSITIVE_CONSTRAINT)) {
+    for (uint32_t ci : constraintIds) {
         GROUND_CONSTRAINT& c = cs[ci];
         if (c.satisfied) continue;
         setField(c.satisfied, 1);
@@ -174,19 +181,17 @@ void MODEL_GENERATOR::satisfyWeakConstraints(Slice weakIds) {
 // Most atoms occur in no weak constraint, and under lazy constraints a
 // satisfied integrity constraint is not visited: the common case is two
 // empty slices, tested inline.
-[[gnu::always_inline]] inline void MODEL_GENERATOR::satisfyStatements(uint32_t atom,
-                                                                   const OccurrenceTable::AtomParts& parts,
+[[gnu::always_inline]] inline void MODEL_GENERATOR::satisfyStatements(const OccurrenceTable::AtomParts& parts,
                                                                    bool negated) {
-    if (!lazyConstraints) satisfyCountedConstraints(atom, negated);
-    Slice weak = parts[negated ? OccurrenceTable::NEGATIVE_WEAK : OccurrenceTable::POSITIVE_WEAK];
+    if (!lazyConstraints) satisfyCountedConstraints(parts[constraintPart(negated)]);
+    Slice weak = parts[weakPart(negated)];
     if (!weak.empty()) satisfyWeakConstraints(weak);
 }
 
-bool MODEL_GENERATOR::closeConstraintLiterals(uint32_t atom, bool negated) {
+bool MODEL_GENERATOR::closeConstraintLiterals(Slice entries, bool negated) {
     std::vector<GROUND_CONSTRAINT>& cs = *constraints;
     const std::vector<uint8_t>& v = current->values;
-    for (uint32_t e : occurrences.of(atom, negated ? OccurrenceTable::NEGATIVE_CONSTRAINT
-                                                    : OccurrenceTable::POSITIVE_CONSTRAINT)) {
+    for (uint32_t e : entries) {
         if (!(e & CONSTRAINT_RECORD)) {
             // A constraint of two literals whose other literal is e: unless
             // that one is false it must become false; when it is true as
@@ -214,10 +219,8 @@ bool MODEL_GENERATOR::closeLazyConstraint(GROUND_CONSTRAINT& c, bool negated) {
     return c.openPositive + c.openNegative > 1 || isConstraintSatisfied(c) || propagateConstraint(c);
 }
 
-bool MODEL_GENERATOR::closeCountedConstraints(uint32_t atom, bool negated) {
+bool MODEL_GENERATOR::closeCountedConstraints(Slice constraintIds, bool negated) {
     std::vector<GROUND_CONSTRAINT>& cs = *constraints;
-    const Slice constraintIds =
-        occurrences.of(atom, negated ? OccurrenceTable::NEGATIVE_CONSTRAINT : OccurrenceTable::POSITIVE_CONSTRAINT);
     if (lazyConstraints) {
         // The counts are the literals not yet true; whether a false literal
         // satisfies the constraint is asked only when one is left.
@@ -248,16 +251,15 @@ bool MODEL_GENERATOR::closeWeakConstraints(Slice weakIds, bool negated) {
     return true;
 }
 
-[[gnu::always_inline]] inline bool MODEL_GENERATOR::closeStatementLiterals(uint32_t atom, bool negated) {
-    const OccurrenceTable::AtomParts parts = occurrences.at(atom);
+[[gnu::always_inline]] inline bool MODEL_GENERATOR::closeStatementLiterals(const OccurrenceTable::AtomParts& parts,
+                                                                        bool negated) {
+    const Slice constraintEntries = parts[constraintPart(negated)];
     if (lazyConstraints && constraintsPacked) {
-        if (!parts[negated ? OccurrenceTable::NEGATIVE_CONSTRAINT : OccurrenceTable::POSITIVE_CONSTRAINT].empty() &&
-            !closeConstraintLiterals(atom, negated))
-            return false;
-    } else if (!closeCountedConstraints(atom, negated)) {
+        if (!constraintEntries.empty() && !closeConstraintLiterals(constraintEntries, negated)) return false;
+    } else if (!closeCountedConstraints(constraintEntries, negated)) {
         return false;
     }
-    Slice weak = parts[negated ? OccurrenceTable::NEGATIVE_WEAK : OccurrenceTable::POSITIVE_WEAK];
+    Slice weak = parts[weakPart(negated)];
     return weak.empty() || closeWeakConstraints(weak, negated);
 }
 
@@ -273,13 +275,12 @@ bool MODEL_GENERATOR::aggregateEvent(uint32_t a, bool mustBeTrue) {
     return !elementAtom[a] || updateAggregateElements(a, mustBeTrue);
 }
 
-[[gnu::always_inline]] inline bool MODEL_GENERATOR::falsifyBodies(uint32_t atom,
-                                                               const OccurrenceTable::AtomParts& parts,
+[[gnu::always_inline]] inline bool MODEL_GENERATOR::falsifyBodies(const OccurrenceTable::AtomParts& parts,
                                                                bool negated) {
     GROUND_RULE* const rs = rules->data();
     for (uint32_t ri : parts[negated ? OccurrenceTable::NEGATIVE_BODY : OccurrenceTable::POSITIVE_BODY])
         if (!ruleBodyFalse(rs[ri])) return false;
-    satisfyStatements(atom, parts, negated);
+    satisfyStatements(parts, negated);
     return true;
 }
 
@@ -287,7 +288,7 @@ bool MODEL_GENERATOR::onFalse(uint32_t a) {
     const OccurrenceTable::AtomParts parts = occurrences.at(a);
     GROUND_RULE* const rs = rules->data();
     if (!aggregateEvent(a, false)) return false;
-    if (!falsifyBodies(a, parts, false)) return false;
+    if (!falsifyBodies(parts, false)) return false;
     for (uint32_t ri : parts[OccurrenceTable::NEGATIVE_BODY]) {
         GROUND_RULE& r = rs[ri];
         if (r.state & 1) continue;
@@ -310,7 +311,7 @@ bool MODEL_GENERATOR::onFalse(uint32_t a) {
         if (openLiterals(r) <= 1 && !propagateRule(r)) return false;
         if (r.openHead == 0) ++counters.c[8];
     }
-    return closeStatementLiterals(a, true);
+    return closeStatementLiterals(parts, true);
 }
 
 bool MODEL_GENERATOR::onMustBeTrue(uint32_t a) {
@@ -318,7 +319,7 @@ bool MODEL_GENERATOR::onMustBeTrue(uint32_t a) {
     GROUND_RULE* const rs = rules->data();
     if (checkComponents) dropBlockedSources(a);
     if (!aggregateEvent(a, true)) return false;
-    if (!falsifyBodies(a, parts, true)) return false;
+    if (!falsifyBodies(parts, true)) return false;
     if (supportCount[a] == 1 && !checkSupport(a)) return false;
     for (uint32_t ri : parts[OccurrenceTable::HEAD]) {
         GROUND_RULE& r = rs[ri];
@@ -334,7 +335,7 @@ bool MODEL_GENERATOR::onMustBeTrue(uint32_t a) {
         if (openLiterals(r) <= 1 && !propagateRule(r)) return false;
         if (hasNoUndecidedBodyLiteral(r)) ++counters.c[8];
     }
-    return closeStatementLiterals(a, false);
+    return closeStatementLiterals(parts, false);
 }
 
 bool MODEL_GENERATOR::onConfirmedTrue(uint32_t a) {
@@ -370,7 +371,7 @@ bool MODEL_GENERATOR::onTrue(uint32_t a) {
         if (!ruleBodyFalse(rs[ri])) return false;
     for (uint32_t ri : parts[OccurrenceTable::HEAD])
         if (!ruleHeadTrue(rs[ri], a)) return false;
-    satisfyStatements(a, parts, true);
+    satisfyStatements(parts, true);
     if (supportCount[a] == 1 && !checkSupport(a)) return false;
     for (uint32_t ri : parts[OccurrenceTable::POSITIVE_BODY]) {
         GROUND_RULE& r = rs[ri];
@@ -387,7 +388,7 @@ bool MODEL_GENERATOR::onTrue(uint32_t a) {
             if (r.state == 0 && hasNoUndecidedBodyLiteral(r)) ++counters.c[8];
         }
     }
-    return closeStatementLiterals(a, false);
+    return closeStatementLiterals(parts, false);
 }
 
 // ---- unit rules ----
