@@ -25,7 +25,7 @@
 #include "analysis/subsumption.h"
 #include "builtins/builtin_table.h"
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/options.h"
 
 namespace zeb {

@@ -21,7 +21,7 @@
 
 #include "builtins/aggregate_function.h"
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/grammar/objects_reader.h"
 
 namespace zeb {

@@ -20,7 +20,7 @@
 
 #include "builtins/aggregate_function.h"
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 
 namespace zeb {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <iostream>
 
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "grounding/aggregate_tables.h"
 
 namespace zeb {

@@ -6,7 +6,7 @@
 
 #include "builtins/aggregate_function.h"
 #include "builtins/builtin_table.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "grounding/aggregate_tables.h"
 
 namespace zeb {

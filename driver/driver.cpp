@@ -16,7 +16,7 @@
 #include "core/print.h"
 #include "core/rule_runs.h"
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/grammar/import_export.h"
 #include "driver/grammar/reader.h"
 #include "driver/options.h"

@@ -10,7 +10,7 @@
 #include <limits>
 
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/grammar/named_constants.h"
 
 #ifndef ZEB_BUILD_TAG

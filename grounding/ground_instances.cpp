@@ -7,7 +7,7 @@
 #include "core/print.h"
 #include "core/rule_runs.h"
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/options.h"
 #include "grounding/instantiator.h"
 

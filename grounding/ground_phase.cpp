@@ -9,7 +9,7 @@
 #include "analysis/depgraph.h"
 #include "core/store.h"
 #include "core/timer.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/options.h"
 #include "grounding/instantiator.h"
 

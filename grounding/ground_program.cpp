@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "core/print.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 
 namespace zeb {
 

@@ -16,7 +16,7 @@
 #include "core/rule_runs.h"
 #include "core/store.h"
 #include "core/timer.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/options.h"
 
 namespace zeb {

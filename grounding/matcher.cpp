@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/options.h"
 #include "grounding/builtin_call.h"
 #include "grounding/instantiator.h"

@@ -9,7 +9,7 @@
 #include "builtins/aggregate_function.h"
 #include "builtins/builtin_table.h"
 #include "core/print.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/options.h"
 #include "grounding/predicate_statistics.h"
 

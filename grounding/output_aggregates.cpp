@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/print.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "grounding/aggregate_tables.h"
 #include "grounding/ground_program.h"
 #include "grounding/output_builder.h"

@@ -7,7 +7,7 @@
 
 #include "core/print.h"
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/grammar/import_export.h"
 #include "driver/options.h"
 #include "search/model_generator.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <iostream>
 
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/options.h"
 #include "search/interpretation.h"
 

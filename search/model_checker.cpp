@@ -3,7 +3,7 @@
 
 #include <iostream>
 
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/options.h"
 #include "core/store.h"
 #include "core/timer.h"

@@ -6,7 +6,7 @@
 
 #include "builtins/aggregate_function.h"
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/options.h"
 #include "search/lookahead.h"
 

@@ -5,7 +5,7 @@
 
 #include "analysis/objects.h"
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/grammar/aggregates.h"
 #include "driver/grammar/completion.h"
 #include "driver/grammar/named_constants.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/grammar/completion.h"
 #include "driver/grammar/terms.h"
 

@@ -6,7 +6,7 @@
 
 #include "analysis/safety.h"
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/grammar/objects_reader.h"
 #include "driver/grammar/terms.h"
 

@@ -2,7 +2,7 @@
 #include "driver/grammar/named_constants.h"
 
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/grammar/terms.h"
 #include "driver/options.h"
 

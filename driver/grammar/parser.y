@@ -25,7 +25,7 @@ struct ParserValue {
 
 #include "analysis/objects.h"
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/grammar/actions.h"
 #include "driver/grammar/aggregates.h"
 #include "driver/grammar/choice.h"

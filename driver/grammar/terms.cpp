@@ -8,7 +8,7 @@
 #include "builtins/aggregate_function.h"
 #include "builtins/builtins.h"
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/grammar/named_constants.h"
 #include "driver/grammar/pending_literals.h"
 

@@ -9,7 +9,7 @@
 
 #include "core/rule_runs.h"
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/options.h"
 #include "frontends/diagnosis/diagnosis.h"
 #include "frontends/frontend_predicates.h"

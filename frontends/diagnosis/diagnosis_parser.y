@@ -23,7 +23,7 @@ struct ReadLiteral {
 }
 
 %code {
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "frontends/diagnosis/diagnosis_input.h"
 
 zeb::diagnosis_grammar::DiagnosisParser::symbol_type diagyylex();

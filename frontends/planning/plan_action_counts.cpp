@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/grammar/reader.h"
 #include "driver/options.h"
 #include "frontends/planning/plan_translation.h"

@@ -11,7 +11,7 @@
 #include <iostream>
 
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "frontends/frontend_predicates.h"
 
 namespace zeb {

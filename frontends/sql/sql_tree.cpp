@@ -3,7 +3,7 @@
 
 #include <iostream>
 
-#include "driver/errors.h"
+#include "core/errors.h"
 
 namespace zeb {
 

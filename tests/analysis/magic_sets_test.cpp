@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/magic_sets.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/options.h"
 #include "program_builder.h"
 

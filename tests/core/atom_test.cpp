@@ -7,7 +7,7 @@
 #include "core/store.h"
 #include "builtins/aggregate_function.h"
 #include "core/cost_vector.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 
 namespace zeb {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/options.h"
 
 namespace zeb {

@@ -10,7 +10,7 @@
 
 #include "core/print.h"
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/grammar/named_constants.h"
 #include "driver/grammar/reader.h"
 #include "driver/grammar/statements.h"

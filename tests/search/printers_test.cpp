@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/options.h"
 #include "search/answer_printers.h"
 #include "search/statistics.h"

@@ -16,7 +16,7 @@
 #include "builtins/aggregate_function.h"
 #include "core/print.h"
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/options.h"
 #include "grounding/aggregate_tables.h"
 #include "grounding/ground_phase.h"

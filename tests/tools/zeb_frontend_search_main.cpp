@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/options.h"
 #include "driver/phases.h"
 #include "frontends/diagnosis/diagnosis_printer.h"

@@ -36,7 +36,7 @@
 #include "analysis/gdg.h"
 #include "core/print.h"
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/options.h"
 #include "driver/phases.h"
 #include "grounding/ground_phase.h"

@@ -1,5 +1,5 @@
 // Error reporting, status lines and the end of a run.
-#include "driver/errors.h"
+#include "core/errors.h"
 
 #include <cstdio>
 #include <cstdlib>
