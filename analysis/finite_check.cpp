@@ -9,7 +9,7 @@
 #include "analysis/depgraph.h"
 #include "builtins/builtin_table.h"
 #include "core/print.h"
-#include "driver/options.h"
+#include "core/settings.h"
 #include "grounding/ground_program.h"
 
 namespace zeb {

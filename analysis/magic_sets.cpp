@@ -26,7 +26,7 @@
 #include "builtins/builtin_table.h"
 #include "core/store.h"
 #include "core/errors.h"
-#include "driver/options.h"
+#include "core/settings.h"
 
 namespace zeb {
 

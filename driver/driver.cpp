@@ -19,6 +19,7 @@
 #include "core/errors.h"
 #include "driver/grammar/import_export.h"
 #include "driver/grammar/reader.h"
+#include "core/settings.h"
 #include "driver/options.h"
 #include "driver/phases.h"
 #include "driver/statistics.h"

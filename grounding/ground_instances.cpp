@@ -8,7 +8,7 @@
 #include "core/rule_runs.h"
 #include "core/store.h"
 #include "core/errors.h"
-#include "driver/options.h"
+#include "core/settings.h"
 #include "grounding/instantiator.h"
 
 namespace zeb {

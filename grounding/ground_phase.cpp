@@ -10,7 +10,7 @@
 #include "core/store.h"
 #include "core/timer.h"
 #include "core/errors.h"
-#include "driver/options.h"
+#include "core/settings.h"
 #include "grounding/instantiator.h"
 
 namespace zeb {

@@ -5,7 +5,7 @@
 
 #include "core/store.h"
 #include "core/errors.h"
-#include "driver/options.h"
+#include "core/settings.h"
 #include "grounding/builtin_call.h"
 #include "grounding/instantiator.h"
 

@@ -10,7 +10,7 @@
 #include "builtins/builtin_table.h"
 #include "core/print.h"
 #include "core/errors.h"
-#include "driver/options.h"
+#include "core/settings.h"
 #include "grounding/predicate_statistics.h"
 
 namespace zeb {

@@ -6,7 +6,7 @@
 #include <iostream>
 
 #include "core/errors.h"
-#include "driver/options.h"
+#include "core/settings.h"
 #include "search/interpretation.h"
 
 namespace zeb {

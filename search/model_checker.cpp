@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "core/errors.h"
-#include "driver/options.h"
+#include "core/settings.h"
 #include "core/store.h"
 #include "core/timer.h"
 #include "search/interpretation.h"

@@ -7,7 +7,7 @@
 #include "builtins/aggregate_function.h"
 #include "core/store.h"
 #include "core/errors.h"
-#include "driver/options.h"
+#include "core/settings.h"
 #include "search/lookahead.h"
 
 namespace zeb {

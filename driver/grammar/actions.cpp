@@ -12,7 +12,7 @@
 #include "driver/grammar/objects_reader.h"
 #include "driver/grammar/pending_literals.h"
 #include "driver/grammar/terms.h"
-#include "driver/options.h"
+#include "core/settings.h"
 
 namespace zeb {
 

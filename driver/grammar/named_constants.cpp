@@ -4,7 +4,7 @@
 #include "core/store.h"
 #include "core/errors.h"
 #include "driver/grammar/terms.h"
-#include "driver/options.h"
+#include "core/settings.h"
 
 namespace zeb {
 

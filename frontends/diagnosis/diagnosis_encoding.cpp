@@ -10,7 +10,7 @@
 #include "core/rule_runs.h"
 #include "core/store.h"
 #include "core/errors.h"
-#include "driver/options.h"
+#include "core/settings.h"
 #include "frontends/diagnosis/diagnosis.h"
 #include "frontends/frontend_predicates.h"
 

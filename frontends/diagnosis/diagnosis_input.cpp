@@ -8,7 +8,7 @@
 #include "core/store.h"
 #include "core/errors.h"
 #include "driver/grammar/named_constants.h"
-#include "driver/options.h"
+#include "core/settings.h"
 #include "frontends/frontend_predicates.h"
 
 namespace zeb {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/print.h"
-#include "driver/options.h"
+#include "core/settings.h"
 #include "frontends/diagnosis/diagnosis_input.h"
 #include "grounding/ground_program.h"
 #include "search/model_generator.h"

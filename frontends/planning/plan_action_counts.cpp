@@ -8,7 +8,7 @@
 
 #include "core/errors.h"
 #include "driver/grammar/reader.h"
-#include "driver/options.h"
+#include "core/settings.h"
 #include "frontends/planning/plan_translation.h"
 
 namespace zeb {

@@ -10,7 +10,7 @@
 
 #include "core/errors.h"
 #include "driver/grammar/named_constants.h"
-#include "driver/options.h"
+#include "core/settings.h"
 #include "frontends/planning/plan_scan.h"
 
 namespace zeb {

@@ -26,7 +26,7 @@
 #include "driver/grammar/named_constants.h"
 #include "driver/grammar/reader.h"
 #include "driver/grammar/terms.h"
-#include "driver/options.h"
+#include "core/settings.h"
 #include "frontends/planning/planning.h"
 
 namespace zeb {

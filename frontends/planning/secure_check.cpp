@@ -11,7 +11,7 @@
 
 #include "analysis/gdg.h"
 #include "core/store.h"
-#include "driver/options.h"
+#include "core/settings.h"
 #include "frontends/planning/plan_records.h"
 #include "frontends/planning/plan_translation.h"
 #include "frontends/planning/planning.h"

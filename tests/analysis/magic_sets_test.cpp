@@ -4,7 +4,7 @@
 
 #include "analysis/magic_sets.h"
 #include "core/errors.h"
-#include "driver/options.h"
+#include "core/settings.h"
 #include "program_builder.h"
 
 namespace zeb {

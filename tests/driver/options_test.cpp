@@ -5,6 +5,7 @@
 
 #include "core/store.h"
 #include "core/errors.h"
+#include "core/settings.h"
 #include "driver/options.h"
 
 namespace zeb {

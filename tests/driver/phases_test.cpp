@@ -12,7 +12,7 @@
 #include "driver/driver.h"
 #include "core/errors.h"
 #include "driver/grammar/reader.h"
-#include "driver/options.h"
+#include "core/settings.h"
 #include "driver/phases.h"
 #include "driver/statistics.h"
 

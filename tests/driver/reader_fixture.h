@@ -14,7 +14,7 @@
 #include "driver/grammar/named_constants.h"
 #include "driver/grammar/reader.h"
 #include "driver/grammar/statements.h"
-#include "driver/options.h"
+#include "core/settings.h"
 #include "tests/core/store_reset.h"
 
 namespace zeb::testing {

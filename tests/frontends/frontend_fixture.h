@@ -11,7 +11,7 @@
 #include "core/print.h"
 #include "core/store.h"
 #include "core/errors.h"
-#include "driver/options.h"
+#include "core/settings.h"
 #include "tests/core/store_reset.h"
 
 namespace zeb::testing_support {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/print.h"
-#include "driver/options.h"
+#include "core/settings.h"
 #include "tests/grounding/grounding_fixture.h"
 
 namespace zeb {

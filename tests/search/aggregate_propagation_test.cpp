@@ -10,7 +10,7 @@
 #include <regex>
 
 #include "builtins/aggregate_function.h"
-#include "driver/options.h"
+#include "core/settings.h"
 #include "tests/search/ground_text.h"
 
 namespace zeb {

@@ -13,7 +13,7 @@
 #include <set>
 #include <sstream>
 
-#include "driver/options.h"
+#include "core/settings.h"
 #include "tests/search/ground_text.h"
 
 namespace zeb {

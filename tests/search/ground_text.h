@@ -16,7 +16,7 @@
 
 #include "core/atom.h"
 #include "core/print.h"
-#include "driver/options.h"
+#include "core/settings.h"
 #include "grounding/ground_program.h"
 #include "search/model_generator.h"
 

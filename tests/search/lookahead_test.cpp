@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "driver/options.h"
+#include "core/settings.h"
 #include "search/lookahead.h"
 #include "tests/search/ground_text.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/store.h"
 #include "core/errors.h"
-#include "driver/options.h"
+#include "core/settings.h"
 #include "search/answer_printers.h"
 #include "search/statistics.h"
 #include "tests/search/ground_text.h"

@@ -8,7 +8,7 @@
 #include <random>
 
 #include "builtins/aggregate_function.h"
-#include "driver/options.h"
+#include "core/settings.h"
 #include "grounding/aggregate_tables.h"
 #include "search/model_generator.h"
 

@@ -17,7 +17,7 @@
 #include "core/print.h"
 #include "core/store.h"
 #include "core/errors.h"
-#include "driver/options.h"
+#include "core/settings.h"
 #include "grounding/aggregate_tables.h"
 #include "grounding/ground_phase.h"
 #include "grounding/propositional.h"

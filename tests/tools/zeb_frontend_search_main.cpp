@@ -23,6 +23,7 @@
 
 #include "core/store.h"
 #include "core/errors.h"
+#include "core/settings.h"
 #include "driver/options.h"
 #include "driver/phases.h"
 #include "frontends/diagnosis/diagnosis_printer.h"

@@ -37,6 +37,7 @@
 #include "core/print.h"
 #include "core/store.h"
 #include "core/errors.h"
+#include "core/settings.h"
 #include "driver/options.h"
 #include "driver/phases.h"
 #include "grounding/ground_phase.h"
