@@ -10,7 +10,7 @@
 #include "builtins/builtin_table.h"
 #include "core/print.h"
 #include "core/settings.h"
-#include "grounding/ground_program.h"
+#include "core/ground_program.h"
 
 namespace zeb {
 

@@ -19,7 +19,7 @@
 #include <optional>
 #include <set>
 
-#include "builtins/aggregate_function.h"
+#include "core/aggregate_function.h"
 #include "core/store.h"
 #include "core/errors.h"
 #include "driver/grammar/objects_reader.h"

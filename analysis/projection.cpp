@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "builtins/aggregate_function.h"
+#include "core/aggregate_function.h"
 #include "core/store.h"
 #include "core/errors.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "builtins/aggregate_function.h"
+#include "core/aggregate_function.h"
 #include "core/store.h"
 
 #ifndef ZEB_MAINTAINER_ADDRESS

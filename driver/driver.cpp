@@ -11,7 +11,7 @@
 #include "analysis/objects.h"
 #include "analysis/projection.h"
 #include "analysis/subsumption.h"
-#include "builtins/aggregate_function.h"
+#include "core/aggregate_function.h"
 #include "core/cost_vector.h"
 #include "core/print.h"
 #include "core/rule_runs.h"

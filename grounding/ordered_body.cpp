@@ -6,7 +6,7 @@
 #include <cmath>
 #include <iostream>
 
-#include "builtins/aggregate_function.h"
+#include "core/aggregate_function.h"
 #include "builtins/builtin_table.h"
 #include "core/print.h"
 #include "core/errors.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/cost_vector.h"
-#include "grounding/ground_program.h"
+#include "core/ground_program.h"
 
 namespace zeb {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "builtins/aggregate_function.h"
+#include "core/aggregate_function.h"
 #include "core/store.h"
 #include "core/errors.h"
 #include "core/settings.h"

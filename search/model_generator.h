@@ -11,7 +11,7 @@
 
 #include "core/cost_vector.h"
 #include "core/timer.h"
-#include "grounding/ground_program.h"
+#include "core/ground_program.h"
 #include "analysis/gdg.h"
 #include "search/aggregate_state.h"
 #include "search/fifo.h"

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "builtins/aggregate_kinds.h"
 #include "core/store.h"
 #include "core/errors.h"
 #include "driver/grammar/completion.h"
@@ -203,7 +204,7 @@ bool AggregateCheck::bindVariable(const TERM& x, CONJUNCTION& e, size_t i) {
             }
         } else if (a.isBuiltin()) {
             const BUILTIN_TYPE* b = builtinOf(a);
-            if (!builtin && assigning == SIZE_MAX && b && b->hasOutput() && a.builtinBindsTerm(x)) builtin = &l;
+            if (!builtin && assigning == SIZE_MAX && b && b->hasOutput() && builtinBindsTerm(a, x)) builtin = &l;
         } else if (!l.negated && termsContain(a.args, x)) {
             e.add(l);
             return true;
@@ -332,7 +333,7 @@ bool bindsVariable(const CONJUNCTION& c, const TERM& x) {
             if (a.aggregate->assignment && a.aggregate->lowerGuard == x) return true;
         } else if (a.isBuiltin()) {
             const BUILTIN_TYPE* b = builtinOf(a);
-            if (b && b->hasOutput() && a.builtinBindsTerm(x)) return true;
+            if (b && b->hasOutput() && builtinBindsTerm(a, x)) return true;
         } else if (termsContain(a.args, x)) {
             return true;
         }

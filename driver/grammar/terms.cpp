@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "builtins/aggregate_function.h"
+#include "core/aggregate_function.h"
 #include "builtins/builtins.h"
 #include "core/store.h"
 #include "core/errors.h"

@@ -7,7 +7,7 @@
 #include "core/print.h"
 #include "core/settings.h"
 #include "frontends/diagnosis/diagnosis_input.h"
-#include "grounding/ground_program.h"
+#include "core/ground_program.h"
 #include "search/model_generator.h"
 
 namespace zeb {

@@ -15,7 +15,7 @@
 #include "frontends/planning/plan_records.h"
 #include "frontends/planning/plan_translation.h"
 #include "frontends/planning/planning.h"
-#include "grounding/aggregate_tables.h"
+#include "core/aggregate_tables.h"
 #include "search/model_generator.h"
 
 namespace zeb {

@@ -5,7 +5,7 @@
 
 #include "core/print.h"
 #include "core/store.h"
-#include "builtins/aggregate_function.h"
+#include "builtins/aggregate_kinds.h"
 #include "core/cost_vector.h"
 #include "core/errors.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/store.h"
-#include "grounding/ground_program.h"
+#include "core/ground_program.h"
 
 namespace zeb {
 namespace {

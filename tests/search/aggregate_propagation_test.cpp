@@ -9,7 +9,7 @@
 #include <map>
 #include <regex>
 
-#include "builtins/aggregate_function.h"
+#include "builtins/aggregate_kinds.h"
 #include "core/settings.h"
 #include "tests/search/ground_text.h"
 

@@ -17,7 +17,7 @@
 #include "core/atom.h"
 #include "core/print.h"
 #include "core/settings.h"
-#include "grounding/ground_program.h"
+#include "core/ground_program.h"
 #include "search/model_generator.h"
 
 namespace zeb::testing_ground {

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "analysis/depgraph.h"
-#include "builtins/aggregate_function.h"
+#include "builtins/aggregate_kinds.h"
 #include "core/print.h"
 #include "core/store.h"
 #include "core/errors.h"
 #include "core/settings.h"
-#include "grounding/aggregate_tables.h"
+#include "core/aggregate_tables.h"
 #include "grounding/ground_phase.h"
 #include "grounding/propositional.h"
 #include "grounding/instantiator.h"

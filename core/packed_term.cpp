@@ -1,5 +1,5 @@
 // The side table of the terms too large for a packed word.
-#include "grounding/packed_term.h"
+#include "core/packed_term.h"
 
 #include <map>
 #include <utility>

@@ -1,12 +1,12 @@
 // The aggregate-function root: construction, copying, comparison and the
 // base versions of the grounder's protocol.
-#include "builtins/aggregate_function.h"
+#include "core/aggregate_function.h"
 
 #include <algorithm>
 #include <iostream>
 
 #include "core/errors.h"
-#include "grounding/aggregate_tables.h"
+#include "core/aggregate_tables.h"
 
 namespace zeb {
 
@@ -88,20 +88,6 @@ void reportNonIntegerAggregate(int32_t kind) {
     std::cerr << "Error: free variables inside the " << aggregateKindName(kind)
               << " aggregate must only be instantiated with integer values." << std::endl;
     exitProcess(1);
-}
-
-std::unique_ptr<AGGREGATEFUNCTION> makeAggregateFunction(const AGGREGATE_SPEC& spec) {
-    std::unique_ptr<AGGREGATEFUNCTION> f;
-    switch (spec.kind) {
-        case AGGR_COUNT: f = std::make_unique<COUNTFUNCTION>(spec); break;
-        case AGGR_MAX: f = std::make_unique<MAXFUNCTION>(spec); break;
-        case AGGR_MIN: f = std::make_unique<MINFUNCTION>(spec); break;
-        case AGGR_SUM: f = std::make_unique<SUMFUNCTION>(spec); break;
-        case AGGR_TIMES: f = std::make_unique<TIMESFUNCTION>(spec); break;
-        default: return nullptr;
-    }
-    f->reset();
-    return f;
 }
 
 void AGGREGATEFUNCTION::enumerateValues(std::list<int32_t>& out, int32_t from) const {

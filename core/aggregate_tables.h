@@ -1,6 +1,5 @@
 // Shared ground sets and shared aggregate functions: each distinct ground
-// set, and each function over a shared set, exists once. Also the instances
-// of atoms, aggregate atoms and aggregate functions under a substitution.
+// set, and each function over a shared set, exists once.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "builtins/aggregate_function.h"
+#include "core/aggregate_function.h"
 #include "core/atom.h"
 #include "core/term.h"
 
@@ -58,20 +57,5 @@ void internGroundSet(AGGREGATEFUNCTION& function);
 // Interns the atom's own function (its ground set first, when still owned),
 // sets sharedIndex and drops the own function; nothing when it owns none.
 void internAggregateFunction(AGGREGATE_ATOM& atom);
-
-// The instance of an atom under a substitution: bound variables replaced,
-// unbound ones kept; an aggregate atom through substituteAggregateAtom.
-ATOM copyGroundAtom(const ATOM& atom, const SUBSTITUTION& s);
-// The instance of an aggregate atom: both guards integer constants and
-// non-strict (a strict guard moves by one), a fresh function of the same
-// kind from copyAggregateFunction.
-AGGREGATE_ATOM substituteAggregateAtom(const AGGREGATE_ATOM& source, const SUBSTITUTION& s);
-// A copy of the function (its class, bounds and ground set) whose
-// conjunction is the instance of the source's first literal alone.
-std::unique_ptr<AGGREGATEFUNCTION> copyAggregateFunction(const AGGREGATEFUNCTION& source, const SUBSTITUTION& s);
-
-// The value of a guard under a substitution, widened to 64 bits; false when
-// it is not (bound to) an integer.
-bool guardValue(const TERM& guard, const SUBSTITUTION& s, int64_t& value);
 
 }  // namespace zeb

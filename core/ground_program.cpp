@@ -1,5 +1,5 @@
 // The ground atom table, ground records and atom sets.
-#include "grounding/ground_program.h"
+#include "core/ground_program.h"
 
 #include <algorithm>
 
