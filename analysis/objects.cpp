@@ -22,7 +22,6 @@
 #include "core/aggregate_function.h"
 #include "core/store.h"
 #include "core/errors.h"
-#include "driver/grammar/objects_reader.h"
 
 namespace zeb {
 

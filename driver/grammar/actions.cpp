@@ -9,7 +9,6 @@
 #include "driver/grammar/aggregates.h"
 #include "driver/grammar/completion.h"
 #include "driver/grammar/named_constants.h"
-#include "driver/grammar/objects_reader.h"
 #include "driver/grammar/pending_literals.h"
 #include "driver/grammar/terms.h"
 #include "core/settings.h"

@@ -32,7 +32,6 @@ struct ParserValue {
 #include "driver/grammar/completion.h"
 #include "driver/grammar/import_export.h"
 #include "driver/grammar/named_constants.h"
-#include "driver/grammar/objects_reader.h"
 #include "driver/grammar/pending_literals.h"
 #include "driver/grammar/plain_fact.h"
 #include "driver/grammar/reader_state.h"
