@@ -1,5 +1,5 @@
 // The option settings: one plain global per option family, written by the
-// option walk (driver/options.h) and read by every phase.
+// driver's option walk and read by every phase.
 #pragma once
 
 #include <cstdint>
