@@ -32,6 +32,20 @@ extern uint32_t variableSlots;
 // Writes one input-error line ("path: line N: message.") to standard error.
 // Counting is the caller's.
 void parseError(std::string_view message);
+
+// While it lives, input errors name `line` instead of the line being read.
+// For a statement that a reader finds complete only after reading the next
+// token, perhaps lines further on: its errors name the line it ends on.
+class ReportedLine {
+public:
+    explicit ReportedLine(uint32_t line) : saved_(currentLine) { currentLine = line; }
+    ~ReportedLine() { currentLine = saved_; }
+    ReportedLine(const ReportedLine&) = delete;
+    ReportedLine& operator=(const ReportedLine&) = delete;
+
+private:
+    uint32_t saved_;
+};
 // Reports and counts a weak constraint whose weight form differs from the first.
 void reportWeightFormatMismatch();
 // Reports and counts a non-ground function term or list as the last argument

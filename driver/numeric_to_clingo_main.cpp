@@ -1,5 +1,5 @@
-// Test tool: turns the numeric ground output on standard input into a
-// program for an external answer-set solver. Atom n becomes a(n); every
+// numeric_to_clingo: turns zeb's numeric ground output on standard input into
+// a program for the answer-set solver clingo. Atom n becomes a(n); every
 // named atom is shown under its name (only names beginning with the prefix
 // given as the first argument, when there is one). Weak constraints keep
 // apart by a running tuple number; count and sum records become aggregates.

@@ -1,7 +1,7 @@
-// Test-only program: runs zeb's phases on a front-end problem (reading, the
-// front-end translation, rewriting, grounding), keeps the ground program as
-// records and searches it with the front-end's own callbacks, as a caller of
-// the search would:
+// zeb_frontend_search: the answers of a front-end problem. Runs zeb's phases
+// (reading, the front-end translation, rewriting, grounding), keeps the
+// ground program as records and searches it with the front-end's own
+// callbacks, as a caller of the search would:
 //   - diagnosis (-FD..., -FR...): every answer set printed as its diagnosis;
 //     with weak constraints a first run finds the optimum and a second one
 //     prints the diagnoses of that cost;
@@ -11,6 +11,8 @@
 //     planning callbacks (secure mode lets only secure plans through, -FP
 //     asks on standard input); with costs, as for diagnosis, a first run
 //     finds the optimum.
+// When there is nothing to print, a note says so on standard error ("no
+// diagnosis", "no answer set", "no plan").
 //
 //   zeb_frontend_search [zeb options] [-n=<n>] files...
 //
@@ -24,6 +26,7 @@
 #include "core/store.h"
 #include "core/errors.h"
 #include "core/settings.h"
+#include "driver/ground_records.h"
 #include "driver/options.h"
 #include "driver/phases.h"
 #include "frontends/diagnosis/diagnosis_printer.h"
@@ -31,12 +34,11 @@
 #include "frontends/planning/planning.h"
 #include "frontends/sql/sql_printers.h"
 #include "search/model_generator.h"
-#include "tests/tools/ground_records.h"
 
 namespace zeb {
 namespace {
 
-using namespace test_tools;
+using namespace solving;
 
 // The program searched: the records of `in`, or for planning the global
 // ground records with in's weak constraints.
@@ -58,18 +60,24 @@ std::unique_ptr<MODEL_GENERATOR> makeGenerator(Program& p, void* data, int model
 }
 
 // Runs the search with a model-found callback; with weak constraints only
-// the answer sets of optimal cost reach it.
-void searchWith(Program& p, ModelCallback found, ModelCallback candidate, void* data) {
+// the answer sets of optimal cost reach it. Without any, `none` goes to
+// standard error.
+void searchWith(Program& p, ModelCallback found, ModelCallback candidate, void* data, const char* none) {
     COST_VECTOR unlimited(p.levels, COST_UNLIMITED);
+    std::unique_ptr<MODEL_GENERATOR> last;
     if (p.levels == 0) {
-        makeGenerator(p, data, p.modelLimit, unlimited, found, candidate, false, false)->run();
-        return;
+        last = makeGenerator(p, data, p.modelLimit, unlimited, found, candidate, false, false);
+        last->run();
+    } else {
+        auto first = makeGenerator(p, nullptr, 0, unlimited, nullptr, candidate, true, false);
+        first->run();
+        if (first->lastModel) {
+            COST_VECTOR optimum = first->lastModel->cost;
+            last = makeGenerator(p, data, p.modelLimit, optimum, found, candidate, true, true);
+            last->run();
+        }
     }
-    auto first = makeGenerator(p, nullptr, 0, unlimited, nullptr, candidate, true, false);
-    first->run();
-    if (!first->lastModel) return;
-    COST_VECTOR optimum = first->lastModel->cost;
-    makeGenerator(p, data, p.modelLimit, optimum, found, candidate, true, true)->run();
+    if (!last || last->answerSetsComputed == 0) std::cerr << programName << ": " << none << std::endl;
 }
 
 // The true atoms of an answer set as fact sets, handed to the SQL printer.
@@ -102,10 +110,10 @@ int run(int argc, char** argv) {
     switch (FRONTEND_MODE) {
         case 3:
         case 4:
-            searchWith(program, printDiagnosis, nullptr, nullptr);
+            searchWith(program, printDiagnosis, nullptr, nullptr, "no diagnosis");
             break;
         case 5:
-            searchWith(program, printSqlAnswer, nullptr, nullptr);
+            searchWith(program, printSqlAnswer, nullptr, nullptr, "no answer set");
             break;
         case 6:
         case 7:
@@ -116,7 +124,7 @@ int run(int argc, char** argv) {
             program.constraints = &groundConstraints;
             // The facts of the ground program are rules here, so the plan's
             // states come from the interpretation alone.
-            searchWith(program, onPlanFound, acceptPlan, &noFacts);
+            searchWith(program, onPlanFound, acceptPlan, &noFacts, "no plan");
             break;
         default:
             refuse("no front-end selected");

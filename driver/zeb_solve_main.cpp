@@ -1,6 +1,6 @@
-// Test-only program: runs zeb's phases on a core program (reading, rewriting,
-// grounding), turns the ground program into ground records and computes its
-// answer sets with the search engine.
+// zeb_solve: the answer sets of a core program. Runs zeb's phases (reading,
+// rewriting, grounding), turns the ground program into ground records and
+// computes its answer sets with the search engine.
 //
 //   zeb_solve [zeb options] files...
 //
@@ -13,6 +13,7 @@
 //     or "-3 1 1 0" for a ground query), or for a non-ground query the
 //     query atoms of the union or intersection, one a line, sorted;
 //   - with -stats, the search statistics of each run after its answers.
+// When the search finds no answer set, a note says so on standard error.
 // "-n=<n>" limits the number of answer sets. The search runs with the
 // look-ahead settings of the command line (-OH, --heuristic=, ...), with model
 // checks (mode from -OMm=) and component support checks, on a thread with a
@@ -38,10 +39,10 @@
 #include "core/store.h"
 #include "core/errors.h"
 #include "core/settings.h"
+#include "driver/ground_records.h"
 #include "driver/options.h"
 #include "driver/phases.h"
 #include "grounding/ground_phase.h"
-#include "tests/tools/ground_records.h"
 #include "search/answer_printers.h"
 #include "search/model_generator.h"
 #include "search/statistics.h"
@@ -49,7 +50,7 @@
 namespace zeb {
 namespace {
 
-using namespace test_tools;
+using namespace solving;
 
 std::string atomText(uint32_t id) {
     std::string text;
@@ -103,6 +104,10 @@ bool collectLimited(MODEL_GENERATOR* g, void* data, INTERPRETATION* I) {
     return l->limit == 0 || static_cast<int>(l->printed.lines.size()) < l->limit;
 }
 
+// The note on standard error when the search found no answer set; the
+// answers on standard output stay as they are.
+void noteNone(const char* what) { std::cerr << programName << ": " << what << std::endl; }
+
 void printStatistics(const MODEL_GENERATOR& g) {
     if (statisticsLevel > 0) printSearchStatistics(g, std::cout);
 }
@@ -116,6 +121,12 @@ void solve(SolveInput& in) {
         if (!queryIsGround) printer(nullptr, nullptr, nullptr);  // the reset call
         auto g = makeGenerator(in, nullptr, 0, unlimited, printer, false, false);
         g->run();
+        // A ground query became constraints: brave ones keep the answer sets
+        // that satisfy it, the cautious one those that violate it.
+        if (g->answerSetsComputed == 0)
+            noteNone(!queryIsGround          ? "no answer set"
+                     : FRONTEND_MODE == 1 ? "no answer set satisfies the query"
+                                          : "no answer set violates the query");
         if (!queryIsGround) {
             std::vector<std::string> atoms;
             if (g->answerSetsComputed > 0) {
@@ -149,6 +160,7 @@ void solve(SolveInput& in) {
         g->run();
         std::sort(found.printed.lines.begin(), found.printed.lines.end());
         for (const std::string& l : found.printed.lines) std::cout << l << "\n";
+        if (found.printed.lines.empty()) noteNone("no answer set");
         printStatistics(*g);
         return;
     }
@@ -156,7 +168,10 @@ void solve(SolveInput& in) {
     auto first = makeGenerator(in, nullptr, 0, unlimited, nullptr, true, false);
     first->run();
     printStatistics(*first);
-    if (!first->lastModel) return;
+    if (!first->lastModel) {
+        noteNone("no answer set");
+        return;
+    }
     COST_VECTOR optimum = first->lastModel->cost;
     found.printed.withCost = true;
     auto second = makeGenerator(in, &found, in.modelLimit, optimum, collectLimited, true, true);

@@ -1,6 +1,7 @@
-// Test-only helper of the programs that search real ground programs: grounds
-// the program store with zeb's grounder, its numeric output captured, and
-// turns that output into ground records over ground atom ids.
+// Helper of the programs that search real ground programs (zeb_solve,
+// zeb_frontend_search): grounds the program store with zeb's grounder, its
+// numeric output captured, and turns that output into ground records over
+// ground atom ids.
 #pragma once
 
 #include <algorithm>
@@ -23,7 +24,7 @@
 #include "grounding/propositional.h"
 #include "grounding/instantiator.h"
 
-namespace zeb::test_tools {
+namespace zeb::solving {
 
 struct SolveInput {
     std::vector<GROUND_RULE> rules;
@@ -241,4 +242,4 @@ inline void ground(SolveInput& in, bool builtinsUsed = true) {
     collect(out.str(), grounder.outputBuilder(), in);
 }
 
-}  // namespace zeb::test_tools
+}  // namespace zeb::solving
