@@ -124,37 +124,18 @@ uint32_t ORDERED_BODY::literalSize(uint32_t written) const {
 bool ORDERED_BODY::isLooseLiteral(const LITERAL& l) const {
     int32_t kind = l.atom.kind();
     if (kind == PRED_BUILTIN || kind == PRED_AGGREGATE || l.atom.args.empty()) return false;
-    auto once = [&](uint32_t v) { return v >= occurrences.size() || occurrences[v] < 2; };
-    if (l.negated) {
-        // A negated literal binds nothing: it is loose only when none of its
-        // variables, in any argument, occurs elsewhere, or it would be
-        // evaluated before the literals that bind them.
-        TERM_SET variables;
-        collectVariables(l.atom.args, variables);
-        for (const TERM& v : variables)
-            if (!once(v.variableNumber())) return false;
-    }
-    const std::vector<TERM>* args = &l.atom.args;
-    for (size_t i = 0; i < args->size(); ++i) {
-        const TERM& t = (*args)[i];
-        if (t.isVariable()) {
-            if (!once(t.variableNumber())) return false;
-            continue;
-        }
-        if (!t.isComplex()) return false;
-        // Walk the first function term or list; the literal is loose when
-        // every variable inside occurs once.
-        const COMPLEX_TERM* c = &complexOf(t);
-        for (size_t k = 0; k < c->args.size(); ++k) {
-            const TERM& a = c->args[k];
-            if (a.isVariable()) {
-                if (!once(a.variableNumber())) return false;
-            } else if (a.isComplex()) {
-                c = &complexOf(a);
-                k = static_cast<size_t>(-1);
-            }
-        }
-        return true;
+    // A loose literal shares no variable with the rest of the body, so it
+    // neither restricts nor feeds any other literal: every variable counts,
+    // in any argument and inside function terms and lists at every depth.
+    TERM_SET variables;
+    collectVariables(l.atom.args, variables);
+    for (const TERM& v : variables)
+        if (v.variableNumber() < occurrences.size() && occurrences[v.variableNumber()] >= 2) return false;
+    // A constant or integer argument before the first function term or list
+    // makes the literal selective enough to join early.
+    for (const TERM& t : l.atom.args) {
+        if (t.isComplex()) break;
+        if (!t.isVariable()) return false;
     }
     return true;
 }
@@ -381,8 +362,10 @@ int ORDERED_BODY::classifyLiteral(const LITERAL& l, const std::vector<uint8_t>& 
         if (!termBound(l.atom.args[i], bound)) inputsBound = false;
     if (id == BI_RAND) return (allBound || inputsBound) ? CLASS_RAND : CLASS_BLOCKED_BUILTIN;
     if (allBound) return CLASS_BOUND_BUILTIN;
-    if (id == BI_INT) return CLASS_INT_GENERATOR;
-    return inputsBound ? CLASS_BOUND_BUILTIN : CLASS_BLOCKED_BUILTIN;
+    // Also "#int" waits until its limits are bound: read unbound, they
+    // would lose every instance.
+    if (!inputsBound) return CLASS_BLOCKED_BUILTIN;
+    return id == BI_INT ? CLASS_INT_GENERATOR : CLASS_BOUND_BUILTIN;
 }
 
 void ORDERED_BODY::orderBody() {
