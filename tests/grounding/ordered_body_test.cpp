@@ -41,13 +41,17 @@ struct BodyUnderTest {
     std::unique_ptr<PREDICATE_STATISTICS> statistics;
 };
 
-std::string evaluationOrder(const ORDERED_BODY& body) {
+// The literals in evaluation order: their predicates, or whole atoms.
+std::string evaluationOrder(const ORDERED_BODY& body, bool atoms) {
     std::string out;
     for (uint32_t i = 0; i < body.size; ++i) {
         if (i) out += ", ";
         const LITERAL& l = body.literalAt(i);
         if (l.negated) out += "not ";
-        out += PREDICATE_TABLE.shortName(l.atom.predicate);
+        if (atoms)
+            appendAtom(out, l.atom);
+        else
+            out += PREDICATE_TABLE.shortName(l.atom.predicate);
     }
     return out;
 }
@@ -57,6 +61,17 @@ struct OrderCase {
     int orderMode;
     const char* expected;
 };
+
+template <size_t N>
+void expectOrders(const OrderCase (&cases)[N], bool atoms) {
+    for (const OrderCase& c : cases) {
+        groundingOrderMode = c.orderMode;
+        BodyUnderTest t(c.program);
+        auto body = t.order();
+        EXPECT_EQ(evaluationOrder(*body, atoms), c.expected) << c.program << " -OGo" << c.orderMode;
+    }
+    groundingOrderMode = 2;
+}
 
 TEST(OrderedBody, PlacesLiteralsByClassAndEstimate) {
     const OrderCase cases[] = {
@@ -79,13 +94,7 @@ TEST(OrderedBody, PlacesLiteralsByClassAndEstimate) {
         {"big(1). big(2). big(3). small(1). h(X) :- big(X), small(X).", 1, "small, big"},
         {"big(1). big(2). big(3). small(1). h(X) :- big(X), small(X).", 0, "big, small"},
     };
-    for (const OrderCase& c : cases) {
-        groundingOrderMode = c.orderMode;
-        BodyUnderTest t(c.program);
-        auto body = t.order();
-        EXPECT_EQ(evaluationOrder(*body), c.expected) << c.program << " -OGo" << c.orderMode;
-    }
-    groundingOrderMode = 2;
+    expectOrders(cases, false);
 }
 
 // A literal is placed only once the variables it reads are bound: the limits
@@ -106,18 +115,7 @@ TEST(OrderedBody, ReadersWaitForTheirBinders) {
         // Loose as before: nothing shared.
         {"p(f(1),a). q(a). q(b). h :- p(f(X),Z), q(Y).", 1, "q(_2), p(f(_0),_1)"},
     };
-    for (const OrderCase& c : cases) {
-        groundingOrderMode = c.orderMode;
-        BodyUnderTest t(c.program);
-        auto body = t.order();
-        std::string text;
-        for (uint32_t i = 0; i < body->size; ++i) {
-            if (i) text += ", ";
-            appendAtom(text, body->literalAt(i).atom);
-        }
-        EXPECT_EQ(text, c.expected) << c.program << " -OGo" << c.orderMode;
-    }
-    groundingOrderMode = 2;
+    expectOrders(cases, true);
 }
 
 TEST(OrderedBody, EmptyInputPredicateExhaustsTheBody) {
