@@ -53,6 +53,15 @@ bool termBound(const TERM& t, const std::vector<uint8_t>& bound) {
     return true;
 }
 
+// Whether a variable of t, at any depth, occurs twice or more in the body.
+bool hasSharedVariable(const TERM& t, const std::vector<uint32_t>& occurrences) {
+    if (t.isVariable()) return t.variableNumber() < occurrences.size() && occurrences[t.variableNumber()] >= 2;
+    if (!t.isComplex()) return false;
+    for (const TERM& a : complexOf(t).args)
+        if (hasSharedVariable(a, occurrences)) return true;
+    return false;
+}
+
 void bindTerm(const TERM& t, std::vector<uint8_t>& bound) {
     if (t.isVariable()) {
         if (t.variableNumber() < bound.size()) bound[t.variableNumber()] = 1;
@@ -127,10 +136,8 @@ bool ORDERED_BODY::isLooseLiteral(const LITERAL& l) const {
     // A loose literal shares no variable with the rest of the body, so it
     // neither restricts nor feeds any other literal: every variable counts,
     // in any argument and inside function terms and lists at every depth.
-    TERM_SET variables;
-    collectVariables(l.atom.args, variables);
-    for (const TERM& v : variables)
-        if (v.variableNumber() < occurrences.size() && occurrences[v.variableNumber()] >= 2) return false;
+    for (const TERM& t : l.atom.args)
+        if (hasSharedVariable(t, occurrences)) return false;
     // A constant or integer argument before the first function term or list
     // makes the literal selective enough to join early.
     for (const TERM& t : l.atom.args) {
