@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "builtins/aggregate_kinds.h"
@@ -167,6 +168,10 @@ struct AggregateCheck {
     std::vector<Definition> R;        // the conjunction that will define aggregate i
     std::vector<CONJUNCTION> E;       // body literals copied into aggregate i
     std::vector<TERM> resolving;      // the terms bindVariable is looking for
+    // Set while an aggregate is checked again with every binder in view (see
+    // bindNeededVariables): the derivation rank of each variable the body
+    // can bind, by variable number.
+    std::optional<std::map<uint32_t, uint32_t>> ranks;
     const VARIABLE_TABLE saved;       // the statement's variables, which completion empties
 
     explicit AggregateCheck(CONJUNCTION& b)
@@ -180,15 +185,109 @@ struct AggregateCheck {
         statementVariables = saved;
     }
 
+    bool bindNeededVariables(const CONJUNCTION& S, size_t i);
     bool bindVariable(const TERM& x, CONJUNCTION& e, size_t i);
     bool bindBuiltinInputs(const LITERAL& builtin, CONJUNCTION& e, size_t i);
+    bool derivesBelow(const ATOM& builtin, const TERM& x) const;
+    void rankVariables(size_t i);
+    void forget(size_t i);
     bool rewriteWaiting();
 };
+
+// The variables of a builtin's input arguments, at every depth.
+TERM_SET inputVariables(const ATOM& a) {
+    TERM_SET vars;
+    const std::vector<TERM> inputs(a.args.begin(), a.args.begin() + static_cast<ptrdiff_t>(inputCount(a, *builtinOf(a))));
+    collectVariables(inputs, vars);
+    return vars;
+}
+
+bool bindsThroughOutput(const ATOM& a, const TERM& x) {
+    const BUILTIN_TYPE* b = builtinOf(a);
+    return b && b->hasOutput() && builtinBindsTerm(a, x);
+}
+
+// Binds, for aggregate i, the variables that the negated literals, builtins
+// and non-assignment aggregates of its canonical conjunction S need; false
+// when one of them has no binder.
+bool AggregateCheck::bindNeededVariables(const CONJUNCTION& S, size_t i) {
+    bool resolved = true;
+    for (const LITERAL& l : S) {
+        bool needsBinding = l.negated || l.atom.isBuiltin() || (l.atom.isAggregate() && !l.atom.aggregate->assignment);
+        if (!needsBinding) continue;
+        for (const TERM& x : unboundVariablesOf(l, S))
+            if (!bindVariable(x, E[i], i)) resolved = false;
+    }
+    return resolved;
+}
+
+// Undoes what binding the variables of aggregate i has recorded.
+void AggregateCheck::forget(size_t i) {
+    counter -= deps[i].size();
+    deps[i].clear();
+    E[i] = CONJUNCTION();
+}
+
+// Ranks every variable the body can bind for aggregate i, as a least fixed
+// point that does not depend on the order of the body: 0 for a variable of a
+// positive ordinary atom or the variable of an assignment aggregate other
+// than i; a variable that only builtins bind gets the smallest rank r for
+// which a builtin computes it from inputs all ranked below r.
+void AggregateCheck::rankVariables(size_t i) {
+    std::map<uint32_t, uint32_t> rank;
+    for (size_t j = 0; j < body.size(); ++j) {
+        const LITERAL& l = body[j];
+        const ATOM& a = l.atom;
+        if (a.isAggregate()) {
+            if (j != i && a.aggregate->assignment && a.aggregate->lowerGuard.isVariable())
+                rank.try_emplace(a.aggregate->lowerGuard.variableNumber(), 0);
+        } else if (!a.isBuiltin() && !l.negated) {
+            TERM_SET vars;
+            collectVariables(a.args, vars);
+            for (const TERM& v : vars) rank.try_emplace(v.variableNumber(), 0);
+        }
+    }
+    for (uint32_t stage = 1;; ++stage) {
+        std::vector<uint32_t> reached;
+        for (const LITERAL& l : body) {
+            const ATOM& a = l.atom;
+            if (!a.isBuiltin() || !builtinOf(a) || !builtinOf(a)->hasOutput()) continue;
+            const TERM_SET inputs = inputVariables(a);
+            if (!std::all_of(inputs.begin(), inputs.end(), [&](const TERM& v) {
+                    auto it = rank.find(v.variableNumber());
+                    return it != rank.end() && it->second < stage;
+                }))
+                continue;
+            TERM_SET vars;
+            collectVariables(a.args, vars);
+            for (const TERM& v : vars)
+                if (!rank.count(v.variableNumber()) && builtinBindsTerm(a, v)) reached.push_back(v.variableNumber());
+        }
+        if (reached.empty()) break;
+        for (uint32_t v : reached) rank.try_emplace(v, stage);
+    }
+    ranks = std::move(rank);
+}
+
+// Whether the builtin binds the variable x from inputs of lower rank, that
+// is without needing x itself. A function term is looked for as before.
+bool AggregateCheck::derivesBelow(const ATOM& builtin, const TERM& x) const {
+    if (!x.isVariable()) return true;
+    auto own = ranks->find(x.variableNumber());
+    if (own == ranks->end()) return false;
+    const TERM_SET inputs = inputVariables(builtin);
+    return std::all_of(inputs.begin(), inputs.end(), [&](const TERM& v) {
+        auto it = ranks->find(v.variableNumber());
+        return it != ranks->end() && it->second < own->second;
+    });
+}
 
 // Finds a literal of the enclosing body that binds x for aggregate i: the
 // first positive ordinary atom holding x, else the last assignment aggregate
 // that assigns x (aggregate i then waits for it), else the first builtin
-// that can compute x from inputs that are bound in turn.
+// that can compute x from inputs that are bound in turn. With ranks, the
+// first builtin that computes the variable x from inputs of lower rank,
+// which are bound in turn without coming back to x.
 bool AggregateCheck::bindVariable(const TERM& x, CONJUNCTION& e, size_t i) {
     // A builtin chain that leads back to a term being looked for cannot bind it.
     if (std::find(resolving.begin(), resolving.end(), x) != resolving.end()) return false;
@@ -203,8 +302,8 @@ bool AggregateCheck::bindVariable(const TERM& x, CONJUNCTION& e, size_t i) {
                 builtin = nullptr;
             }
         } else if (a.isBuiltin()) {
-            const BUILTIN_TYPE* b = builtinOf(a);
-            if (!builtin && assigning == SIZE_MAX && b && b->hasOutput() && builtinBindsTerm(a, x)) builtin = &l;
+            if (!builtin && assigning == SIZE_MAX && bindsThroughOutput(a, x) && (!ranks || derivesBelow(a, x)))
+                builtin = &l;
         } else if (!l.negated && termsContain(a.args, x)) {
             e.add(l);
             return true;
@@ -332,8 +431,7 @@ bool bindsVariable(const CONJUNCTION& c, const TERM& x) {
         if (a.isAggregate()) {
             if (a.aggregate->assignment && a.aggregate->lowerGuard == x) return true;
         } else if (a.isBuiltin()) {
-            const BUILTIN_TYPE* b = builtinOf(a);
-            if (b && b->hasOutput() && builtinBindsTerm(a, x)) return true;
+            if (bindsThroughOutput(a, x)) return true;
         } else if (termsContain(a.args, x)) {
             return true;
         }
@@ -441,16 +539,22 @@ void checkAggregates(CONJUNCTION& body) {
             if (!containsTerm(f.terms, t) && aggregateTermsOccurIn({t}, f.conjunction.literals()))
                 countedError("Variables to be aggregated over can not be used in a different aggregate atom");
 
-        CONJUNCTION S = canonical(f.conjunction);
+        const CONJUNCTION own = canonical(f.conjunction);
         const size_t counterBefore = check.counter;
-        bool resolved = true;
-        for (const LITERAL& l : S) {
-            bool needsBinding = l.negated || l.atom.isBuiltin() || (l.atom.isAggregate() && !l.atom.aggregate->assignment);
-            if (!needsBinding) continue;
-            for (const TERM& x : unboundVariablesOf(l, S))
-                if (!check.bindVariable(x, check.E[i], i)) resolved = false;
-        }
+        bool resolved = check.bindNeededVariables(own, i);
+        CONJUNCTION S = own;
         for (const LITERAL& l : check.E[i]) insertCanonically(S, l);
+        if (!resolved && !S.isSafe()) {
+            // The first binder of some variable needs, through a chain of
+            // builtins, that variable itself. Another binder may not: look
+            // again, with each variable bound from variables of lower rank.
+            check.forget(i);
+            check.rankVariables(i);
+            resolved = check.bindNeededVariables(own, i);
+            check.ranks.reset();
+            S = own;
+            for (const LITERAL& l : check.E[i]) insertCanonically(S, l);
+        }
 
         if (!resolved && !S.isSafe()) {
             countedError("Aggregate conjunction is not safe");
