@@ -156,6 +156,16 @@ std::vector<TERM> unboundVariablesOf(const LITERAL& literal, const CONJUNCTION& 
 
 namespace {
 
+// How the literals of a body bind its variables, ranked (see
+// AggregateCheck::rankVariables).
+struct VariableRanks {
+    static constexpr uint32_t NONE = UINT32_MAX;
+    std::vector<uint32_t> rank;                 // by variable number; NONE when nothing binds it
+    std::vector<std::vector<uint32_t>> inputs;  // by body position: a builtin's input variables
+
+    uint32_t of(uint32_t v) const { return v < rank.size() ? rank[v] : NONE; }
+};
+
 // The working state of one checkAggregates call, indexed by body position.
 struct AggregateCheck {
     CONJUNCTION& body;
@@ -168,10 +178,8 @@ struct AggregateCheck {
     std::vector<Definition> R;        // the conjunction that will define aggregate i
     std::vector<CONJUNCTION> E;       // body literals copied into aggregate i
     std::vector<TERM> resolving;      // the terms bindVariable is looking for
-    // Set while an aggregate is checked again with every binder in view (see
-    // bindNeededVariables): the derivation rank of each variable the body
-    // can bind, by variable number.
-    std::optional<std::map<uint32_t, uint32_t>> ranks;
+    // Set while an aggregate is checked again with every binder in view.
+    std::optional<VariableRanks> ranks;
     const VARIABLE_TABLE saved;       // the statement's variables, which completion empties
 
     explicit AggregateCheck(CONJUNCTION& b)
@@ -188,19 +196,11 @@ struct AggregateCheck {
     bool bindNeededVariables(const CONJUNCTION& S, size_t i);
     bool bindVariable(const TERM& x, CONJUNCTION& e, size_t i);
     bool bindBuiltinInputs(const LITERAL& builtin, CONJUNCTION& e, size_t i);
-    bool derivesBelow(const ATOM& builtin, const TERM& x) const;
+    bool derivesBelow(size_t builtin, const TERM& x) const;
     void rankVariables(size_t i);
     void forget(size_t i);
     bool rewriteWaiting();
 };
-
-// The variables of a builtin's input arguments, at every depth.
-TERM_SET inputVariables(const ATOM& a) {
-    TERM_SET vars;
-    const std::vector<TERM> inputs(a.args.begin(), a.args.begin() + static_cast<ptrdiff_t>(inputCount(a, *builtinOf(a))));
-    collectVariables(inputs, vars);
-    return vars;
-}
 
 bool bindsThroughOutput(const ATOM& a, const TERM& x) {
     const BUILTIN_TYPE* b = builtinOf(a);
@@ -232,54 +232,77 @@ void AggregateCheck::forget(size_t i) {
 // point that does not depend on the order of the body: 0 for a variable of a
 // positive ordinary atom or the variable of an assignment aggregate other
 // than i; a variable that only builtins bind gets the smallest rank r for
-// which a builtin computes it from inputs all ranked below r.
+// which a builtin computes it from inputs all ranked below r. The ranks are
+// given stage by stage, each builtin counting its inputs still unranked, so
+// the work is linear in the size of the body.
 void AggregateCheck::rankVariables(size_t i) {
-    std::map<uint32_t, uint32_t> rank;
+    VariableRanks r;
+    r.inputs.resize(body.size());
+    std::vector<std::vector<uint32_t>> outputs(body.size());
+    std::vector<uint32_t> held;  // variables that rank 0 gives
+    uint32_t variables = 0;
+    TERM_SET vars;
+    auto numbers = [&](std::vector<uint32_t>& into, bool outputsOf, const ATOM& a) {
+        for (const TERM& v : vars) {
+            if (outputsOf && !builtinBindsTerm(a, v)) continue;
+            into.push_back(v.variableNumber());
+            variables = std::max(variables, v.variableNumber() + 1);
+        }
+        vars.clear();
+    };
     for (size_t j = 0; j < body.size(); ++j) {
-        const LITERAL& l = body[j];
-        const ATOM& a = l.atom;
+        const ATOM& a = body[j].atom;
         if (a.isAggregate()) {
-            if (j != i && a.aggregate->assignment && a.aggregate->lowerGuard.isVariable())
-                rank.try_emplace(a.aggregate->lowerGuard.variableNumber(), 0);
-        } else if (!a.isBuiltin() && !l.negated) {
-            TERM_SET vars;
+            if (j != i && a.aggregate->assignment && a.aggregate->lowerGuard.isVariable()) {
+                vars.insert(a.aggregate->lowerGuard);
+                numbers(held, false, a);
+            }
+        } else if (!a.isBuiltin()) {
+            if (body[j].negated) continue;
             collectVariables(a.args, vars);
-            for (const TERM& v : vars) rank.try_emplace(v.variableNumber(), 0);
+            numbers(held, false, a);
+        } else if (builtinOf(a) && builtinOf(a)->hasOutput()) {
+            const size_t n = inputCount(a, *builtinOf(a));
+            collectVariables(std::vector<TERM>(a.args.begin(), a.args.begin() + static_cast<ptrdiff_t>(n)), vars);
+            numbers(r.inputs[j], false, a);
+            collectVariables(a.args, vars);
+            numbers(outputs[j], true, a);
         }
     }
-    for (uint32_t stage = 1;; ++stage) {
-        std::vector<uint32_t> reached;
-        for (const LITERAL& l : body) {
-            const ATOM& a = l.atom;
-            if (!a.isBuiltin() || !builtinOf(a) || !builtinOf(a)->hasOutput()) continue;
-            const TERM_SET inputs = inputVariables(a);
-            if (!std::all_of(inputs.begin(), inputs.end(), [&](const TERM& v) {
-                    auto it = rank.find(v.variableNumber());
-                    return it != rank.end() && it->second < stage;
-                }))
-                continue;
-            TERM_SET vars;
-            collectVariables(a.args, vars);
-            for (const TERM& v : vars)
-                if (!rank.count(v.variableNumber()) && builtinBindsTerm(a, v)) reached.push_back(v.variableNumber());
-        }
-        if (reached.empty()) break;
-        for (uint32_t v : reached) rank.try_emplace(v, stage);
+    r.rank.assign(variables, VariableRanks::NONE);
+    std::vector<std::vector<size_t>> readers(variables);  // by variable: the builtins that read it
+    std::vector<size_t> unranked(body.size(), 0);          // by builtin: its inputs still unranked
+    std::vector<std::vector<uint32_t>> stages(2);          // by rank: the variables that reach it
+    auto reach = [&](uint32_t v, size_t stage) {
+        if (r.rank[v] != VariableRanks::NONE) return;
+        r.rank[v] = static_cast<uint32_t>(stage);
+        if (stages.size() <= stage) stages.resize(stage + 1);
+        stages[stage].push_back(v);
+    };
+    for (uint32_t v : held) reach(v, 0);
+    for (size_t j = 0; j < body.size(); ++j) {
+        for (uint32_t v : r.inputs[j]) readers[v].push_back(j);
+        unranked[j] = r.inputs[j].size();
+        if (unranked[j] == 0)
+            for (uint32_t v : outputs[j]) reach(v, 1);
     }
-    ranks = std::move(rank);
+    for (size_t stage = 0; stage < stages.size(); ++stage)
+        for (size_t k = 0; k < stages[stage].size(); ++k)
+            for (size_t j : readers[stages[stage][k]])
+                if (--unranked[j] == 0)
+                    for (uint32_t out : outputs[j]) reach(out, stage + 1);
+    ranks = std::move(r);
 }
 
-// Whether the builtin binds the variable x from inputs of lower rank, that
-// is without needing x itself. A function term is looked for as before.
-bool AggregateCheck::derivesBelow(const ATOM& builtin, const TERM& x) const {
+// Whether the builtin at body position j binds the variable x from inputs
+// of lower rank, that is without needing x itself. A function term is looked
+// for as before.
+bool AggregateCheck::derivesBelow(size_t j, const TERM& x) const {
     if (!x.isVariable()) return true;
-    auto own = ranks->find(x.variableNumber());
-    if (own == ranks->end()) return false;
-    const TERM_SET inputs = inputVariables(builtin);
-    return std::all_of(inputs.begin(), inputs.end(), [&](const TERM& v) {
-        auto it = ranks->find(v.variableNumber());
-        return it != ranks->end() && it->second < own->second;
-    });
+    const uint32_t own = ranks->of(x.variableNumber());
+    if (own == VariableRanks::NONE) return false;
+    return std::all_of(ranks->inputs[j].begin(), ranks->inputs[j].end(),
+                       [&](uint32_t v) { return ranks->of(v) < own; });
 }
 
 // Finds a literal of the enclosing body that binds x for aggregate i: the
@@ -302,7 +325,7 @@ bool AggregateCheck::bindVariable(const TERM& x, CONJUNCTION& e, size_t i) {
                 builtin = nullptr;
             }
         } else if (a.isBuiltin()) {
-            if (!builtin && assigning == SIZE_MAX && bindsThroughOutput(a, x) && (!ranks || derivesBelow(a, x)))
+            if (!builtin && assigning == SIZE_MAX && bindsThroughOutput(a, x) && (!ranks || derivesBelow(j, x)))
                 builtin = &l;
         } else if (!l.negated && termsContain(a.args, x)) {
             e.add(l);
