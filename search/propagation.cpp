@@ -183,9 +183,8 @@ void MODEL_GENERATOR::satisfyWeakConstraints(Slice weakIds) {
 // empty slices, tested inline.
 [[gnu::always_inline]] inline void MODEL_GENERATOR::satisfyStatements(const OccurrenceTable::AtomParts& parts,
                                                                    bool negated) {
-    if (!lazyConstraints) satisfyCountedConstraints(parts[constraintPart(negated)]);
-    Slice weak = parts[weakPart(negated)];
-    if (!weak.empty()) satisfyWeakConstraints(weak);
+    if (!lazyConstraints && parts.has(constraintPart(negated))) satisfyCountedConstraints(parts[constraintPart(negated)]);
+    if (parts.has(weakPart(negated))) satisfyWeakConstraints(parts[weakPart(negated)]);
 }
 
 bool MODEL_GENERATOR::closeConstraintLiterals(Slice entries, bool negated) {
@@ -253,14 +252,13 @@ bool MODEL_GENERATOR::closeWeakConstraints(Slice weakIds, bool negated) {
 
 [[gnu::always_inline]] inline bool MODEL_GENERATOR::closeStatementLiterals(const OccurrenceTable::AtomParts& parts,
                                                                         bool negated) {
-    const Slice constraintEntries = parts[constraintPart(negated)];
-    if (lazyConstraints && constraintsPacked) {
-        if (!constraintEntries.empty() && !closeConstraintLiterals(constraintEntries, negated)) return false;
-    } else if (!closeCountedConstraints(constraintEntries, negated)) {
-        return false;
+    if (parts.has(constraintPart(negated))) {
+        const Slice constraintEntries = parts[constraintPart(negated)];
+        if (lazyConstraints && constraintsPacked ? !closeConstraintLiterals(constraintEntries, negated)
+                                                 : !closeCountedConstraints(constraintEntries, negated))
+            return false;
     }
-    Slice weak = parts[weakPart(negated)];
-    return weak.empty() || closeWeakConstraints(weak, negated);
+    return !parts.has(weakPart(negated)) || closeWeakConstraints(parts[weakPart(negated)], negated);
 }
 
 bool MODEL_GENERATOR::aggregateEvent(uint32_t a, bool mustBeTrue) {
@@ -278,8 +276,11 @@ bool MODEL_GENERATOR::aggregateEvent(uint32_t a, bool mustBeTrue) {
 [[gnu::always_inline]] inline bool MODEL_GENERATOR::falsifyBodies(const OccurrenceTable::AtomParts& parts,
                                                                bool negated) {
     GROUND_RULE* const rs = rules->data();
-    for (uint32_t ri : parts[negated ? OccurrenceTable::NEGATIVE_BODY : OccurrenceTable::POSITIVE_BODY])
-        if (!ruleBodyFalse(rs[ri])) return false;
+    const OccurrenceTable::Part bodies = negated ? OccurrenceTable::NEGATIVE_BODY : OccurrenceTable::POSITIVE_BODY;
+    if (parts.has(bodies)) {
+        for (uint32_t ri : parts[bodies])
+            if (!ruleBodyFalse(rs[ri])) return false;
+    }
     satisfyStatements(parts, negated);
     return true;
 }
@@ -289,27 +290,31 @@ bool MODEL_GENERATOR::onFalse(uint32_t a) {
     GROUND_RULE* const rs = rules->data();
     if (!aggregateEvent(a, false)) return false;
     if (!falsifyBodies(parts, false)) return false;
-    for (uint32_t ri : parts[OccurrenceTable::NEGATIVE_BODY]) {
-        GROUND_RULE& r = rs[ri];
-        if (r.state & 1) continue;
-        setField(r.openNegative, r.openNegative - 1);
-        if (r.state == 2) {
-            if (r.openNegative == 0 && r.openPositive == 0 && !r.noCheck) ++counters.c[10];
-        } else if (r.state == 0) {
-            if (openLiterals(r) <= 1) {
-                if (!propagateRule(r)) return false;
-            } else if (r.mustHead > 0 && r.openPositive == 0 && r.openNegative == 0 && !forwardOnly) {
-                if (!confirmMustBeTrueHead(r, *current)) return false;
+    if (parts.has(OccurrenceTable::NEGATIVE_BODY)) {
+        for (uint32_t ri : parts[OccurrenceTable::NEGATIVE_BODY]) {
+            GROUND_RULE& r = rs[ri];
+            if (r.state & 1) continue;
+            setField(r.openNegative, r.openNegative - 1);
+            if (r.state == 2) {
+                if (r.openNegative == 0 && r.openPositive == 0 && !r.noCheck) ++counters.c[10];
+            } else if (r.state == 0) {
+                if (openLiterals(r) <= 1) {
+                    if (!propagateRule(r)) return false;
+                } else if (r.mustHead > 0 && r.openPositive == 0 && r.openNegative == 0 && !forwardOnly) {
+                    if (!confirmMustBeTrueHead(r, *current)) return false;
+                }
+                if (hasNoUndecidedBodyLiteral(r)) ++counters.c[8];
             }
-            if (hasNoUndecidedBodyLiteral(r)) ++counters.c[8];
         }
     }
-    for (uint32_t ri : parts[OccurrenceTable::HEAD]) {
-        GROUND_RULE& r = rs[ri];
-        if (r.state != 0) continue;
-        setField(r.openHead, r.openHead - 1);
-        if (openLiterals(r) <= 1 && !propagateRule(r)) return false;
-        if (r.openHead == 0) ++counters.c[8];
+    if (parts.has(OccurrenceTable::HEAD)) {
+        for (uint32_t ri : parts[OccurrenceTable::HEAD]) {
+            GROUND_RULE& r = rs[ri];
+            if (r.state != 0) continue;
+            setField(r.openHead, r.openHead - 1);
+            if (openLiterals(r) <= 1 && !propagateRule(r)) return false;
+            if (r.openHead == 0) ++counters.c[8];
+        }
     }
     return closeStatementLiterals(parts, true);
 }
@@ -321,19 +326,23 @@ bool MODEL_GENERATOR::onMustBeTrue(uint32_t a) {
     if (!aggregateEvent(a, true)) return false;
     if (!falsifyBodies(parts, true)) return false;
     if (supportCount[a] == 1 && !checkSupport(a)) return false;
-    for (uint32_t ri : parts[OccurrenceTable::HEAD]) {
-        GROUND_RULE& r = rs[ri];
-        if (r.state != 0) continue;
-        setField(r.mustHead, r.mustHead + 1);
-        if (r.openPositive == 0 && r.openNegative == 0 && !forwardOnly && !confirmMustBeTrueHead(r, *current))
-            return false;
+    if (parts.has(OccurrenceTable::HEAD)) {
+        for (uint32_t ri : parts[OccurrenceTable::HEAD]) {
+            GROUND_RULE& r = rs[ri];
+            if (r.state != 0) continue;
+            setField(r.mustHead, r.mustHead + 1);
+            if (r.openPositive == 0 && r.openNegative == 0 && !forwardOnly && !confirmMustBeTrueHead(r, *current))
+                return false;
+        }
     }
-    for (uint32_t ri : parts[OccurrenceTable::POSITIVE_BODY]) {
-        GROUND_RULE& r = rs[ri];
-        if (r.state != 0) continue;
-        setField(r.mustPositive, r.mustPositive + 1);
-        if (openLiterals(r) <= 1 && !propagateRule(r)) return false;
-        if (hasNoUndecidedBodyLiteral(r)) ++counters.c[8];
+    if (parts.has(OccurrenceTable::POSITIVE_BODY)) {
+        for (uint32_t ri : parts[OccurrenceTable::POSITIVE_BODY]) {
+            GROUND_RULE& r = rs[ri];
+            if (r.state != 0) continue;
+            setField(r.mustPositive, r.mustPositive + 1);
+            if (openLiterals(r) <= 1 && !propagateRule(r)) return false;
+            if (hasNoUndecidedBodyLiteral(r)) ++counters.c[8];
+        }
     }
     return closeStatementLiterals(parts, false);
 }
@@ -341,21 +350,25 @@ bool MODEL_GENERATOR::onMustBeTrue(uint32_t a) {
 bool MODEL_GENERATOR::onConfirmedTrue(uint32_t a) {
     const OccurrenceTable::AtomParts parts = occurrences.at(a);
     GROUND_RULE* const rs = rules->data();
-    for (uint32_t ri : parts[OccurrenceTable::HEAD])
-        if (!ruleHeadTrue(rs[ri], a)) return false;
+    if (parts.has(OccurrenceTable::HEAD)) {
+        for (uint32_t ri : parts[OccurrenceTable::HEAD])
+            if (!ruleHeadTrue(rs[ri], a)) return false;
+    }
     if (supportCount[a] == 1 && !checkSupport(a)) return false;
-    for (uint32_t ri : parts[OccurrenceTable::POSITIVE_BODY]) {
-        GROUND_RULE& r = rs[ri];
-        if (r.state & 1) continue;
-        setField(r.openPositive, r.openPositive - 1);
-        if (r.state == 2) {
-            if (r.openPositive == 0 && r.openNegative == 0 && !r.noCheck) ++counters.c[10];
-        } else {
-            setField(r.mustPositive, r.mustPositive - 1);
-            if (openLiterals(r) <= 1) {
-                if (!propagateRule(r)) return false;
-            } else if (r.mustHead > 0 && r.openPositive == 0 && r.openNegative == 0 && !forwardOnly) {
-                if (!confirmMustBeTrueHead(r, *current)) return false;
+    if (parts.has(OccurrenceTable::POSITIVE_BODY)) {
+        for (uint32_t ri : parts[OccurrenceTable::POSITIVE_BODY]) {
+            GROUND_RULE& r = rs[ri];
+            if (r.state & 1) continue;
+            setField(r.openPositive, r.openPositive - 1);
+            if (r.state == 2) {
+                if (r.openPositive == 0 && r.openNegative == 0 && !r.noCheck) ++counters.c[10];
+            } else {
+                setField(r.mustPositive, r.mustPositive - 1);
+                if (openLiterals(r) <= 1) {
+                    if (!propagateRule(r)) return false;
+                } else if (r.mustHead > 0 && r.openPositive == 0 && r.openNegative == 0 && !forwardOnly) {
+                    if (!confirmMustBeTrueHead(r, *current)) return false;
+                }
             }
         }
     }
@@ -367,25 +380,31 @@ bool MODEL_GENERATOR::onTrue(uint32_t a) {
     GROUND_RULE* const rs = rules->data();
     if (checkComponents) dropBlockedSources(a);
     if (!forwardOnly && elementAtom[a] && !updateAggregateElements(a, true)) return false;
-    for (uint32_t ri : parts[OccurrenceTable::NEGATIVE_BODY])
-        if (!ruleBodyFalse(rs[ri])) return false;
-    for (uint32_t ri : parts[OccurrenceTable::HEAD])
-        if (!ruleHeadTrue(rs[ri], a)) return false;
+    if (parts.has(OccurrenceTable::NEGATIVE_BODY)) {
+        for (uint32_t ri : parts[OccurrenceTable::NEGATIVE_BODY])
+            if (!ruleBodyFalse(rs[ri])) return false;
+    }
+    if (parts.has(OccurrenceTable::HEAD)) {
+        for (uint32_t ri : parts[OccurrenceTable::HEAD])
+            if (!ruleHeadTrue(rs[ri], a)) return false;
+    }
     satisfyStatements(parts, true);
     if (supportCount[a] == 1 && !checkSupport(a)) return false;
-    for (uint32_t ri : parts[OccurrenceTable::POSITIVE_BODY]) {
-        GROUND_RULE& r = rs[ri];
-        if (r.state & 1) continue;
-        setField(r.openPositive, r.openPositive - 1);
-        if (r.state == 2) {
-            if (r.openPositive == 0 && r.openNegative == 0 && !r.noCheck) ++counters.c[10];
-        } else {
-            if (openLiterals(r) <= 1) {
-                if (!propagateRule(r)) return false;
-            } else if (r.mustHead > 0 && r.openPositive == 0 && r.openNegative == 0 && !forwardOnly) {
-                if (!confirmMustBeTrueHead(r, *current)) return false;
+    if (parts.has(OccurrenceTable::POSITIVE_BODY)) {
+        for (uint32_t ri : parts[OccurrenceTable::POSITIVE_BODY]) {
+            GROUND_RULE& r = rs[ri];
+            if (r.state & 1) continue;
+            setField(r.openPositive, r.openPositive - 1);
+            if (r.state == 2) {
+                if (r.openPositive == 0 && r.openNegative == 0 && !r.noCheck) ++counters.c[10];
+            } else {
+                if (openLiterals(r) <= 1) {
+                    if (!propagateRule(r)) return false;
+                } else if (r.mustHead > 0 && r.openPositive == 0 && r.openNegative == 0 && !forwardOnly) {
+                    if (!confirmMustBeTrueHead(r, *current)) return false;
+                }
+                if (r.state == 0 && hasNoUndecidedBodyLiteral(r)) ++counters.c[8];
             }
-            if (r.state == 0 && hasNoUndecidedBodyLiteral(r)) ++counters.c[8];
         }
     }
     return closeStatementLiterals(parts, false);
@@ -568,9 +587,11 @@ bool MODEL_GENERATOR::pruneByCost(INTERPRETATION& I) {
 bool MODEL_GENERATOR::assumeAndUndo(uint32_t atom, bool negative, bool asTrue, INTERPRETATION& I) {
     I.pushChoiceMarkers();
     ++level;
-    counters.c.fill(0);
-    std::fill(counters.costA.values.begin(), counters.costA.values.end(), 0);
-    std::fill(counters.costB.values.begin(), counters.costB.values.end(), 0);
+    if (keepLookaheadCounters()) {
+        counters.c.fill(0);
+        std::fill(counters.costA.values.begin(), counters.costA.values.end(), 0);
+        std::fill(counters.costB.values.begin(), counters.costB.values.end(), 0);
+    }
     if (negative)
         assignFalse(atom);
     else if (asTrue)
