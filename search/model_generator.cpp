@@ -486,6 +486,9 @@ void MODEL_GENERATOR::resetAfterRun() {
     testedNegative.clear();
     positiveScore.clear();
     negativeScore.clear();
+    derivedStamp = {};
+    derivedValue = {};
+    derivedEpoch = 0;
     clearEventQueue();
     if (checkComponents) resetComponentQueue();
 }

@@ -164,6 +164,39 @@ public:
     // The rule that can still support atom a when its support count is 1.
     const GROUND_RULE* supportingRuleOf(uint32_t a) const;
 
+    // Look-aheads decided without propagating. Under an empty criteria list
+    // a look-ahead tells only whether its assumption fails. Between two
+    // changes of the interpretation (a new pass, an asserted complement)
+    // every look-ahead is taken back exactly, so an assumption that a
+    // successful look-ahead since the last change derived (the same value,
+    // or a stronger true one) propagates to a part of what that look-ahead
+    // propagated to, and cannot fail either: it is counted as a successful
+    // look-ahead without being propagated.
+    //   - `startImplications` forgets what was derived (the interpretation
+    //     changed);
+    //   - assumeAndUndo records what a successful look-ahead derived;
+    //   - `implied` (atom, value) tells whether assuming the value is known
+    //     to succeed. With `verifyImplied` (on in the debug build, and for
+    //     the tests) `verifyImpliedLookahead` runs the look-ahead all the
+    //     same, and one that fails is an internal error.
+    bool skipImpliedLookaheads() const { return skipImplied && !keepLookaheadCounters(); }
+    void startImplications();
+    bool implied(uint32_t atom, uint8_t value) const;
+    void verifyImpliedLookahead(uint32_t atom, uint8_t value);
+    std::vector<uint32_t> derivedStamp;
+    std::vector<uint8_t> derivedValue;
+    uint32_t derivedEpoch = 0;
+    bool verifyingImplied = false;
+    // Off: every look-ahead propagates (the reference the tests compare
+    // with). The tally counts the look-aheads decided without propagating.
+    bool skipImplied = true;
+    uint64_t impliedLookaheads = 0;
+#ifdef NDEBUG
+    bool verifyImplied = false;
+#else
+    bool verifyImplied = true;
+#endif
+
     // ---- support, aggregates, look-ahead (entry points of their own) ----
     bool checkSupport(uint32_t atom);
     bool checkComponentSupport(uint32_t component);

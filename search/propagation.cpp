@@ -585,6 +585,7 @@ bool MODEL_GENERATOR::pruneByCost(INTERPRETATION& I) {
 // ---- look-ahead primitives ----
 
 bool MODEL_GENERATOR::assumeAndUndo(uint32_t atom, bool negative, bool asTrue, INTERPRETATION& I) {
+    const size_t trailFrom = I.trail.size() + 1;
     I.pushChoiceMarkers();
     ++level;
     if (keepLookaheadCounters()) {
@@ -600,6 +601,14 @@ bool MODEL_GENERATOR::assumeAndUndo(uint32_t atom, bool negative, bool asTrue, I
         assignMustBeTrue(atom);
     bool ok = propagate(I);
     if (keepLookaheadCounters() && counters.costA.levels() > 0) counters.costA = I.cost;
+    if (ok && derivedEpoch != 0 && !verifyingImplied) {
+        const INTERPRETATION::TrailEntry* entries = I.trail.data();
+        for (size_t i = trailFrom; i < I.trail.size(); ++i) {
+            uint32_t b = static_cast<uint32_t>(entries[i].atom);
+            derivedStamp[b] = derivedEpoch;
+            derivedValue[b] = I.values[b];
+        }
+    }
     I.undoToMarker();
     --level;
     ruleUndo.unwindTo(level);
