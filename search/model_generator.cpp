@@ -355,6 +355,23 @@ void MODEL_GENERATOR::buildOccurrenceTable() {
     }
     occurrences.close();
     indexLists = IndexLists{};
+    markSimpleEvents();
+}
+
+void MODEL_GENERATOR::markSimpleEvents() {
+    auto bit = [](OccurrenceTable::Part part) { return uint8_t(1u << part); };
+    // The parts besides the head that the general handlers visit.
+    uint8_t falseHeard = uint8_t(~bit(OccurrenceTable::HEAD));
+    if (lazyConstraints) falseHeard &= uint8_t(~bit(OccurrenceTable::POSITIVE_CONSTRAINT));
+    uint8_t trueHeard = uint8_t(~bit(OccurrenceTable::HEAD));
+    if (lazyConstraints && constraintsPacked) trueHeard &= uint8_t(~bit(OccurrenceTable::POSITIVE_CONSTRAINT));
+    simpleEvents.assign(atomCount, 0);
+    for (uint32_t a = 0; a < atomCount; ++a) {
+        if (aggregateAtom[a] || elementAtom[a]) continue;
+        uint8_t present = occurrences.at(a).present;
+        if ((present & falseHeard) == 0) simpleEvents[a] |= SIMPLE_FALSE;
+        if ((present & trueHeard) == 0 && !(checkComponents && mayBlockSource[a])) simpleEvents[a] |= SIMPLE_TRUE;
+    }
 }
 
 void MODEL_GENERATOR::indexWeakConstraints(INTERPRETATION& I) {
@@ -465,6 +482,7 @@ void MODEL_GENERATOR::clearOccurrenceLists() {
     supportCount.shrink_to_fit();
     elementAtom.clear();
     elementAtom.shrink_to_fit();
+    simpleEvents = {};
     occurrences.clear();
     positiveCyclicEnd.clear();
     positiveCyclicEnd.shrink_to_fit();

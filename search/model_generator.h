@@ -401,12 +401,30 @@ public:
     // so that an event reads one byte to learn that no aggregate hears it.
     std::vector<uint8_t> aggregateAtom;
     std::vector<uint8_t> elementAtom;
+    // Per atom, set with the occurrence table, the events that reach few of
+    // its parts, so that a lean handler takes them: SIMPLE_FALSE when its
+    // becoming false concerns only the rules with it in the head (no
+    // aggregate hears it, it occurs in no rule body and in no statement that
+    // onFalse visits); SIMPLE_TRUE when its becoming true concerns only the
+    // rules with it in the head, its support and the lazily kept, packed
+    // integrity constraints with it positive.
+    static constexpr uint8_t SIMPLE_FALSE = 1, SIMPLE_TRUE = 2;
+    std::vector<uint8_t> simpleEvents;
+    void markSimpleEvents();
     // The working interpretation of the current run.
     INTERPRETATION* current = nullptr;
     uint32_t atomCount = 0;
 
 private:
     bool onFalse(uint32_t a);
+    // onFalse for an atom that only heads of rules hear of when it becomes
+    // false (SIMPLE_FALSE): the open rules with it in the head lose an
+    // open head atom.
+    bool headAtomFalse(uint32_t a);
+    bool openHeadsLose(Slice heads);
+    // onTrue for an atom that only heads of rules and packed integrity
+    // constraints hear of when it becomes true.
+    bool headAtomTrue(uint32_t a);
     bool onMustBeTrue(uint32_t a);
     bool onConfirmedTrue(uint32_t a);
     bool onTrue(uint32_t a);

@@ -32,10 +32,10 @@ bool MODEL_GENERATOR::propagate(INTERPRETATION& /*I*/) {
             eventQueue.pop_front();
             bool ok = true;
             switch (e.kind) {
-                case 1: ok = onFalse(e.atom); break;
+                case 1: ok = (simpleEvents[e.atom] & SIMPLE_FALSE) ? headAtomFalse(e.atom) : onFalse(e.atom); break;
                 case 2: ok = onMustBeTrue(e.atom); break;
                 case 4: ok = onConfirmedTrue(e.atom); break;
-                default: ok = onTrue(e.atom); break;
+                default: ok = (simpleEvents[e.atom] & SIMPLE_TRUE) ? headAtomTrue(e.atom) : onTrue(e.atom); break;
             }
             if (!ok) return fail();
         }
@@ -307,16 +307,24 @@ bool MODEL_GENERATOR::onFalse(uint32_t a) {
             }
         }
     }
-    if (parts.has(OccurrenceTable::HEAD)) {
-        for (uint32_t ri : parts[OccurrenceTable::HEAD]) {
-            GROUND_RULE& r = rs[ri];
-            if (r.state != 0) continue;
-            setField(r.openHead, r.openHead - 1);
-            if (openLiterals(r) <= 1 && !propagateRule(r)) return false;
-            if (r.openHead == 0) ++counters.c[8];
-        }
-    }
+    if (parts.has(OccurrenceTable::HEAD) && !openHeadsLose(parts[OccurrenceTable::HEAD])) return false;
     return closeStatementLiterals(parts, true);
+}
+
+[[gnu::always_inline]] inline bool MODEL_GENERATOR::openHeadsLose(Slice heads) {
+    GROUND_RULE* const rs = rules->data();
+    for (uint32_t ri : heads) {
+        GROUND_RULE& r = rs[ri];
+        if (r.state != 0) continue;
+        setField(r.openHead, r.openHead - 1);
+        if (openLiterals(r) <= 1 && !propagateRule(r)) return false;
+        if (r.openHead == 0) ++counters.c[8];
+    }
+    return true;
+}
+
+bool MODEL_GENERATOR::headAtomFalse(uint32_t a) {
+    return !occurrences.has(a, OccurrenceTable::HEAD) || openHeadsLose(occurrences.of(a, OccurrenceTable::HEAD));
 }
 
 bool MODEL_GENERATOR::onMustBeTrue(uint32_t a) {
@@ -410,66 +418,63 @@ bool MODEL_GENERATOR::onTrue(uint32_t a) {
     return closeStatementLiterals(parts, false);
 }
 
+bool MODEL_GENERATOR::headAtomTrue(uint32_t a) {
+    const OccurrenceTable::AtomParts parts = occurrences.at(a);
+    if (parts.has(OccurrenceTable::HEAD)) {
+        GROUND_RULE* const rs = rules->data();
+        for (uint32_t ri : parts[OccurrenceTable::HEAD])
+            if (!ruleHeadTrue(rs[ri], a)) return false;
+    }
+    if (supportCount[a] == 1 && !checkSupport(a)) return false;
+    return !parts.has(OccurrenceTable::POSITIVE_CONSTRAINT) ||
+           closeConstraintLiterals(parts[OccurrenceTable::POSITIVE_CONSTRAINT], false);
+}
+
 // ---- unit rules ----
 
 bool MODEL_GENERATOR::propagateRule(GROUND_RULE& r) {
-    const std::vector<uint8_t>& v = current->values;
-    auto firstUndefinedPositive = [&]() -> int64_t {
-        for (size_t i = 0; i < r.body->negativeStart; ++i)
-            if (v[r.body->literals[i].id] == UNDEFINED) return r.body->literals[i].id;
-        return -1;
-    };
-    auto firstUndefinedNegative = [&]() -> int64_t {
-        for (size_t i = r.body->negativeStart; i < r.body->size(); ++i)
-            if (v[r.body->literals[i].id] == UNDEFINED) return r.body->literals[i].id;
-        return -1;
-    };
-    // The last open body literal must fail: a positive one becomes false, a
-    // negated one's atom must become true.
-    auto forceLastBodyLiteral = [&](bool positive) {
-        if (forwardOnly) return;
-        int64_t b = positive ? firstUndefinedPositive() : firstUndefinedNegative();
-        if (b < 0) return;
-        if (positive)
-            assignFalse(static_cast<uint32_t>(b));
-        else
-            assignMustBeTrue(static_cast<uint32_t>(b));
-    };
-    if (r.mustPositive == 0) {
-        if (r.openHead == 1) {
-            for (uint32_t h : *r.head) {
-                if (v[h] == UNDEFINED) {
+    const uint8_t* const v = current->values.data();
+    const bool mustBody = r.mustPositive != 0;
+    if (r.openHead == 1) {
+        // The first open head atom: without a must-be-true body atom the rule
+        // supports it (an undefined one becomes TRUE, a must-be-true one is
+        // confirmed); with one it must be true.
+        for (uint32_t h : *r.head) {
+            uint8_t x = v[h];
+            if (x == UNDEFINED) {
+                if (mustBody)
+                    assignMustBeTrue(h);
+                else
                     assignTrue(h);
-                    break;
-                }
-                if (v[h] == MUST_BE_TRUE) {
-                    confirmTrue(h);
-                    break;
-                }
+                break;
             }
-        } else if (r.openPositive == 1) {
-            forceLastBodyLiteral(true);
-        } else if (r.openNegative == 1) {
-            forceLastBodyLiteral(false);
-        } else {
-            return false;
+            if (x == MUST_BE_TRUE) {
+                if (!mustBody) confirmTrue(h);
+                break;
+            }
         }
         return true;
     }
-    if (r.openHead == 1) {
-        for (uint32_t h : *r.head) {
-            if (v[h] == UNDEFINED) {
-                assignMustBeTrue(h);
-                break;
-            }
-            if (v[h] == MUST_BE_TRUE) break;
-        }
-    } else if (r.openPositive - r.mustPositive == 1) {
-        forceLastBodyLiteral(true);
-    } else if (r.openNegative == 1) {
-        forceLastBodyLiteral(false);
-    } else {
+    // The last open body literal must fail: a positive one becomes false, a
+    // negated one's atom must become true.
+    bool positive;
+    if (r.openPositive - r.mustPositive == 1)
+        positive = true;
+    else if (r.openNegative == 1)
+        positive = false;
+    else
         return false;
+    if (forwardOnly) return true;
+    const GROUND_CONJUNCTION& body = *r.body;
+    const size_t from = positive ? 0 : body.negativeStart, to = positive ? body.negativeStart : body.size();
+    for (size_t i = from; i < to; ++i) {
+        uint32_t b = body.literals[i].id;
+        if (v[b] != UNDEFINED) continue;
+        if (positive)
+            assignFalse(b);
+        else
+            assignMustBeTrue(b);
+        break;
     }
     return true;
 }
