@@ -474,12 +474,14 @@ bool LookaheadCache::lookaheadAll() {
                 if (I.values[a] == UNDEFINED && !g.testedNegative[a] && negativeCandidate(a)) {
                     const OccurrenceTable::AtomParts parts = g.occurrences.at(a);
                     const GROUND_RULE* const rs = g.rules->data();
+                    uint32_t score = 0;
                     for (uint32_t ri : parts[OccurrenceTable::HEAD])
-                        if (rs[ri].state == 0 && openLiterals(rs[ri]) == 2) ++g.negativeScore[a];
+                        if (rs[ri].state == 0 && openLiterals(rs[ri]) == 2) ++score;
                     for (uint32_t ri : parts[OccurrenceTable::NEGATIVE_BODY])
-                        if (rs[ri].state == 0 && openLiterals(rs[ri]) == 2) ++g.negativeScore[a];
+                        if (rs[ri].state == 0 && openLiterals(rs[ri]) == 2) ++score;
                     for (uint32_t e : parts[OccurrenceTable::NEGATIVE_CONSTRAINT])
-                        if (g.hasTwoOpenLiterals(a, e)) ++g.negativeScore[a];
+                        if (g.hasTwoOpenLiterals(a, e)) ++score;
+                    g.negativeScore[a] += score;
                     kinds |= NEGATIVE;
                     ++j;
                     s += g.positiveScore[a] + g.negativeScore[a];
@@ -579,20 +581,27 @@ int LookaheadCache::compare(const LookaheadCandidate& a, const LookaheadCandidat
 // so that a candidate worse than a full cache costs no allocation.
 void LookaheadCache::insert(uint32_t atom, bool negative, const HeuristicCounters& positive,
                             const HeuristicCounters* complement) {
+    if (!generator_.keepLookaheadCounters()) {
+        // Nothing compares candidates, and all of them keep blank records:
+        // the newest goes first, the others move back by one, the last
+        // drops off a full list.
+        if (count_ < capacity_) {
+            ++count_;
+            candidates_.emplace_back();
+        } else if (candidates_.empty()) {
+            return;
+        }
+        for (size_t i = candidates_.size() - 1; i > 0; --i) {
+            candidates_[i].atom = candidates_[i - 1].atom;
+            candidates_[i].negative = candidates_[i - 1].negative;
+        }
+        candidates_[0].atom = atom;
+        candidates_[0].negative = negative;
+        return;
+    }
     LookaheadCandidate& c = scratch_;
     c.atom = atom;
     c.negative = negative;
-    if (!generator_.keepLookaheadCounters()) {
-        // Nothing compares candidates: the newest goes first.
-        c.positive.c.fill(0);
-        c.complement.reset();
-        candidates_.insert(candidates_.begin(), std::move(c));
-        if (count_ >= capacity_)
-            candidates_.pop_back();
-        else
-            ++count_;
-        return;
-    }
     c.positive = positive;
     if (!complement)
         c.complement.reset();
