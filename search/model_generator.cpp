@@ -457,13 +457,19 @@ bool MODEL_GENERATOR::hasTwoOpenLiterals(uint32_t atom, uint32_t entry) const {
 }
 
 void MODEL_GENERATOR::scorePositive(uint32_t a) {
-    const GROUND_RULE* const rs = rules->data();
-    for (uint32_t ri : occurrences.of(a, OccurrenceTable::POSITIVE_BODY)) {
-        const GROUND_RULE& r = rs[ri];
-        if (r.state == 0 && r.openHead + r.openPositive + r.openNegative - r.mustPositive == 2) ++positiveScore[a];
+    const OccurrenceTable::AtomParts parts = occurrences.at(a);
+    uint32_t score = 0;
+    if (parts.has(OccurrenceTable::POSITIVE_BODY)) {
+        const GROUND_RULE* const rs = rules->data();
+        for (uint32_t ri : parts[OccurrenceTable::POSITIVE_BODY]) {
+            const GROUND_RULE& r = rs[ri];
+            if (r.state == 0 && r.openHead + r.openPositive + r.openNegative - r.mustPositive == 2) ++score;
+        }
     }
-    for (uint32_t e : occurrences.of(a, OccurrenceTable::POSITIVE_CONSTRAINT))
-        if (hasTwoOpenLiterals(a, e)) ++positiveScore[a];
+    if (parts.has(OccurrenceTable::POSITIVE_CONSTRAINT))
+        for (uint32_t e : parts[OccurrenceTable::POSITIVE_CONSTRAINT])
+            if (hasTwoOpenLiterals(a, e)) ++score;
+    positiveScore[a] += score;
 }
 
 MODEL_GENERATOR::AggregateParts MODEL_GENERATOR::aggregateOf(uint32_t atom) const {
