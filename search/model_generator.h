@@ -425,6 +425,9 @@ private:
     // onTrue for an atom that only heads of rules and packed integrity
     // constraints hear of when it becomes true.
     bool headAtomTrue(uint32_t a);
+    bool headsTrue(const OccurrenceTable::AtomParts& parts, uint32_t a);
+    template <bool Confirmed>
+    bool positiveBodiesTrue(const OccurrenceTable::AtomParts& parts);
     bool onMustBeTrue(uint32_t a);
     bool onConfirmedTrue(uint32_t a);
     bool onTrue(uint32_t a);

@@ -355,32 +355,46 @@ bool MODEL_GENERATOR::onMustBeTrue(uint32_t a) {
     return closeStatementLiterals(parts, false);
 }
 
-bool MODEL_GENERATOR::onConfirmedTrue(uint32_t a) {
-    const OccurrenceTable::AtomParts parts = occurrences.at(a);
+// Atom a became true: the rules with it in the head are satisfied.
+[[gnu::always_inline]] inline bool MODEL_GENERATOR::headsTrue(const OccurrenceTable::AtomParts& parts, uint32_t a) {
+    if (!parts.has(OccurrenceTable::HEAD)) return true;
     GROUND_RULE* const rs = rules->data();
-    if (parts.has(OccurrenceTable::HEAD)) {
-        for (uint32_t ri : parts[OccurrenceTable::HEAD])
-            if (!ruleHeadTrue(rs[ri], a)) return false;
-    }
-    if (supportCount[a] == 1 && !checkSupport(a)) return false;
-    if (parts.has(OccurrenceTable::POSITIVE_BODY)) {
-        for (uint32_t ri : parts[OccurrenceTable::POSITIVE_BODY]) {
-            GROUND_RULE& r = rs[ri];
-            if (r.state & 1) continue;
-            setField(r.openPositive, r.openPositive - 1);
-            if (r.state == 2) {
-                if (r.openPositive == 0 && r.openNegative == 0 && !r.noCheck) ++counters.c[10];
-            } else {
-                setField(r.mustPositive, r.mustPositive - 1);
-                if (openLiterals(r) <= 1) {
-                    if (!propagateRule(r)) return false;
-                } else if (r.mustHead > 0 && r.openPositive == 0 && r.openNegative == 0 && !forwardOnly) {
-                    if (!confirmMustBeTrueHead(r, *current)) return false;
-                }
-            }
+    for (uint32_t ri : parts[OccurrenceTable::HEAD])
+        if (!ruleHeadTrue(rs[ri], a)) return false;
+    return true;
+}
+
+// Atom a became true (Confirmed: it was MUST_BE_TRUE, which the rules with
+// it in the positive body counted as decided): those rules whose body is not
+// false lose an open positive literal.
+template <bool Confirmed>
+[[gnu::always_inline]] inline bool MODEL_GENERATOR::positiveBodiesTrue(const OccurrenceTable::AtomParts& parts) {
+    if (!parts.has(OccurrenceTable::POSITIVE_BODY)) return true;
+    GROUND_RULE* const rs = rules->data();
+    for (uint32_t ri : parts[OccurrenceTable::POSITIVE_BODY]) {
+        GROUND_RULE& r = rs[ri];
+        if (r.state & 1) continue;
+        setField(r.openPositive, r.openPositive - 1);
+        if (r.state == 2) {
+            if (r.openPositive == 0 && r.openNegative == 0 && !r.noCheck) ++counters.c[10];
+            continue;
         }
+        if (Confirmed) setField(r.mustPositive, r.mustPositive - 1);
+        if (openLiterals(r) <= 1) {
+            if (!propagateRule(r)) return false;
+        } else if (r.mustHead > 0 && r.openPositive == 0 && r.openNegative == 0 && !forwardOnly) {
+            if (!confirmMustBeTrueHead(r, *current)) return false;
+        }
+        if (!Confirmed && r.state == 0 && hasNoUndecidedBodyLiteral(r)) ++counters.c[8];
     }
     return true;
+}
+
+bool MODEL_GENERATOR::onConfirmedTrue(uint32_t a) {
+    const OccurrenceTable::AtomParts parts = occurrences.at(a);
+    if (!headsTrue(parts, a)) return false;
+    if (supportCount[a] == 1 && !checkSupport(a)) return false;
+    return positiveBodiesTrue<true>(parts);
 }
 
 bool MODEL_GENERATOR::onTrue(uint32_t a) {
@@ -392,39 +406,16 @@ bool MODEL_GENERATOR::onTrue(uint32_t a) {
         for (uint32_t ri : parts[OccurrenceTable::NEGATIVE_BODY])
             if (!ruleBodyFalse(rs[ri])) return false;
     }
-    if (parts.has(OccurrenceTable::HEAD)) {
-        for (uint32_t ri : parts[OccurrenceTable::HEAD])
-            if (!ruleHeadTrue(rs[ri], a)) return false;
-    }
+    if (!headsTrue(parts, a)) return false;
     satisfyStatements(parts, true);
     if (supportCount[a] == 1 && !checkSupport(a)) return false;
-    if (parts.has(OccurrenceTable::POSITIVE_BODY)) {
-        for (uint32_t ri : parts[OccurrenceTable::POSITIVE_BODY]) {
-            GROUND_RULE& r = rs[ri];
-            if (r.state & 1) continue;
-            setField(r.openPositive, r.openPositive - 1);
-            if (r.state == 2) {
-                if (r.openPositive == 0 && r.openNegative == 0 && !r.noCheck) ++counters.c[10];
-            } else {
-                if (openLiterals(r) <= 1) {
-                    if (!propagateRule(r)) return false;
-                } else if (r.mustHead > 0 && r.openPositive == 0 && r.openNegative == 0 && !forwardOnly) {
-                    if (!confirmMustBeTrueHead(r, *current)) return false;
-                }
-                if (r.state == 0 && hasNoUndecidedBodyLiteral(r)) ++counters.c[8];
-            }
-        }
-    }
+    if (!positiveBodiesTrue<false>(parts)) return false;
     return closeStatementLiterals(parts, false);
 }
 
 bool MODEL_GENERATOR::headAtomTrue(uint32_t a) {
     const OccurrenceTable::AtomParts parts = occurrences.at(a);
-    if (parts.has(OccurrenceTable::HEAD)) {
-        GROUND_RULE* const rs = rules->data();
-        for (uint32_t ri : parts[OccurrenceTable::HEAD])
-            if (!ruleHeadTrue(rs[ri], a)) return false;
-    }
+    if (!headsTrue(parts, a)) return false;
     if (supportCount[a] == 1 && !checkSupport(a)) return false;
     return !parts.has(OccurrenceTable::POSITIVE_CONSTRAINT) ||
            closeConstraintLiterals(parts[OccurrenceTable::POSITIVE_CONSTRAINT], false);
