@@ -148,6 +148,8 @@ public:
     void confirmTrue(uint32_t atom);
     bool propagate(INTERPRETATION& I);
     bool propagateRule(GROUND_RULE& r);
+    // propagateRule, for the handlers of this file to have in line.
+    bool fireRule(GROUND_RULE& r);
     template <class C>
     bool propagateConstraint(C& c);
     bool ruleBodyFalse(GROUND_RULE& r);

@@ -55,7 +55,7 @@ bool MODEL_GENERATOR::propagate(INTERPRETATION& /*I*/) {
 // ---- rule state changes ----
 
 // The reaction to a head atom losing a supporting rule.
-bool MODEL_GENERATOR::reactToSupportCount(uint32_t a, uint32_t count) {
+[[gnu::always_inline]] inline bool MODEL_GENERATOR::reactToSupportCount(uint32_t a, uint32_t count) {
     uint8_t v = current->values[a];
     switch (count) {
         case 0:
@@ -98,7 +98,7 @@ bool MODEL_GENERATOR::dropSupportedHead(GROUND_RULE& r) {
     return true;
 }
 
-bool MODEL_GENERATOR::ruleBodyFalse(GROUND_RULE& r) {
+[[gnu::always_inline]] inline bool MODEL_GENERATOR::ruleBodyFalse(GROUND_RULE& r) {
     if (checkComponents) dropSourcesOf(r);
     if (r.state == 0) {
         ++counters.c[6];
@@ -119,7 +119,7 @@ bool MODEL_GENERATOR::ruleBodyFalse(GROUND_RULE& r) {
     return dropSupportedHead(r);
 }
 
-bool MODEL_GENERATOR::ruleHeadTrue(GROUND_RULE& r, uint32_t atom) {
+[[gnu::always_inline]] inline bool MODEL_GENERATOR::ruleHeadTrue(GROUND_RULE& r, uint32_t atom) {
     if (r.state == 0) {
         ++counters.c[6];
         if (r.openHead == 0 || hasNoUndecidedBodyLiteral(r)) ++counters.c[7];
@@ -317,7 +317,7 @@ bool MODEL_GENERATOR::onFalse(uint32_t a) {
         GROUND_RULE& r = rs[ri];
         if (r.state != 0) continue;
         setField(r.openHead, r.openHead - 1);
-        if (openLiterals(r) <= 1 && !propagateRule(r)) return false;
+        if (openLiterals(r) <= 1 && !fireRule(r)) return false;
         if (r.openHead == 0) ++counters.c[8];
     }
     return true;
@@ -423,7 +423,9 @@ bool MODEL_GENERATOR::headAtomTrue(uint32_t a) {
 
 // ---- unit rules ----
 
-bool MODEL_GENERATOR::propagateRule(GROUND_RULE& r) {
+bool MODEL_GENERATOR::propagateRule(GROUND_RULE& r) { return fireRule(r); }
+
+[[gnu::always_inline]] inline bool MODEL_GENERATOR::fireRule(GROUND_RULE& r) {
     const uint8_t* const v = current->values.data();
     const bool mustBody = r.mustPositive != 0;
     if (r.openHead == 1) {
