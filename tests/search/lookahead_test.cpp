@@ -183,6 +183,52 @@ TEST(LookaheadCache, CapacityZeroKeepsOneCandidate) {
     EXPECT_EQ(cache.candidates().size(), 1u);
 }
 
+// Three-colourings of a wheel of six nodes around a hub, with one chord:
+// look-aheads of one pass derive many literals that later look-aheads of the
+// pass assume. Decided without propagating, they are counted all the same:
+// the run takes the same choices and reports the same figures as a run that
+// propagates every look-ahead, and each skipped look-ahead, run anyway under
+// verification, succeeds.
+TEST(LookaheadSkip, ImpliedLookaheadsKeepTheSearchAndItsFigures) {
+    std::string text;
+    const int nodes = 7;
+    for (int n = 0; n < nodes; ++n)
+        text += "r" + std::to_string(n) + " | g" + std::to_string(n) + " | b" + std::to_string(n) + ". ";
+    std::vector<std::pair<int, int>> edges = {{1, 4}};
+    for (int n = 1; n < nodes; ++n) {
+        edges.push_back({0, n});
+        edges.push_back({n, n % (nodes - 1) + 1});
+    }
+    for (auto [x, y] : edges)
+        for (const char* c : {"r", "g", "b"})
+            text += ":- " + std::string(c) + std::to_string(x) + ", " + c + std::to_string(y) + ". ";
+    GroundProgram p = parse(text);
+    struct Run {
+        std::vector<std::string> answers;
+        uint32_t lookaheads, failed, choicePoints, levels;
+        uint64_t implied;
+    };
+    auto run = [&](bool skip) {
+        Collected c;
+        c.program = &p;
+        MODEL_GENERATOR g(&p.rules, &p.constraints, &p.weak, nullptr, nullptr, &c, 0, nullptr, 0, collect, nullptr,
+                          false, nullptr, false, false, false, false, 0, 0, {}, {});
+        g.skipImplied = skip;
+        g.verifyImplied = true;
+        g.run();
+        return Run{c.lines, g.lookaheadCount, g.failedLookaheadCount, g.choicePoints, g.maxLevel, g.impliedLookaheads};
+    };
+    Run skipping = run(true), propagating = run(false);
+    EXPECT_GT(skipping.implied, 0u);
+    EXPECT_EQ(propagating.implied, 0u);
+    EXPECT_EQ(skipping.answers, propagating.answers);
+    EXPECT_EQ(skipping.answers.size(), 6u);  // the hub's colour, then the rim alternates the other two
+    EXPECT_EQ(skipping.lookaheads, propagating.lookaheads);
+    EXPECT_EQ(skipping.failed, propagating.failed);
+    EXPECT_EQ(skipping.choicePoints, propagating.choicePoints);
+    EXPECT_EQ(skipping.levels, propagating.levels);
+}
+
 TEST(LookaheadCriteriaDeathTest, UnknownCriterionIsRefusedWhenTheGeneratorIsBuilt) {
     EXPECT_EXIT(EmptyGenerator({0, 17}), ::testing::ExitedWithCode(1), "^17: Invalid heuristic comparison index.");
     EXPECT_EXIT(EmptyGenerator({1017}), ::testing::ExitedWithCode(1), "^17: Invalid heuristic comparison index.");
