@@ -496,9 +496,19 @@ void ORDERED_BODY::orderBody() {
             return;
         }
         if (c == CLASS_BLOCKED_BUILTIN) {
-            std::cerr << "Cyclic dependency among aggregates and builtins " << '\n';
-            builtinState = 2;
-            return;
+            // A builtin may wait for the value of an assignment whose set
+            // is not complete yet: that assignment goes next, the matcher
+            // tries its candidate values one by one, and the ordering goes
+            // on with its variable bound. Only when no such assignment is
+            // left do the builtins wait for each other.
+            uint32_t k = pos;
+            while (k < size && !(literalAt(k).atom.aggregate && enumerationRank(literalAt(k), bound) == 2)) ++k;
+            if (k == size) {
+                std::cerr << "Cyclic dependency among aggregates and builtins " << '\n';
+                builtinState = 2;
+                return;
+            }
+            best = k;
         }
         if (best != pos) swapPositions(pos, best);
         const LITERAL& placed = literalAt(pos);

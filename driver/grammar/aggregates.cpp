@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "builtins/aggregate_kinds.h"
@@ -155,6 +156,16 @@ std::vector<TERM> unboundVariablesOf(const LITERAL& literal, const CONJUNCTION& 
 
 namespace {
 
+// How the literals of a body bind its variables, ranked (see
+// AggregateCheck::rankVariables).
+struct VariableRanks {
+    static constexpr uint32_t NONE = UINT32_MAX;
+    std::vector<uint32_t> rank;                 // by variable number; NONE when nothing binds it
+    std::vector<std::vector<uint32_t>> inputs;  // by body position: a builtin's input variables
+
+    uint32_t of(uint32_t v) const { return v < rank.size() ? rank[v] : NONE; }
+};
+
 // The working state of one checkAggregates call, indexed by body position.
 struct AggregateCheck {
     CONJUNCTION& body;
@@ -167,6 +178,8 @@ struct AggregateCheck {
     std::vector<Definition> R;        // the conjunction that will define aggregate i
     std::vector<CONJUNCTION> E;       // body literals copied into aggregate i
     std::vector<TERM> resolving;      // the terms bindVariable is looking for
+    // Set while an aggregate is checked again with every binder in view.
+    std::optional<VariableRanks> ranks;
     const VARIABLE_TABLE saved;       // the statement's variables, which completion empties
 
     explicit AggregateCheck(CONJUNCTION& b)
@@ -180,15 +193,124 @@ struct AggregateCheck {
         statementVariables = saved;
     }
 
+    bool bindNeededVariables(const CONJUNCTION& S, size_t i);
     bool bindVariable(const TERM& x, CONJUNCTION& e, size_t i);
     bool bindBuiltinInputs(const LITERAL& builtin, CONJUNCTION& e, size_t i);
+    bool derivesBelow(size_t builtin, const TERM& x) const;
+    void rankVariables(size_t i);
+    void forget(size_t i);
     bool rewriteWaiting();
 };
+
+bool bindsThroughOutput(const ATOM& a, const TERM& x) {
+    const BUILTIN_TYPE* b = builtinOf(a);
+    return b && b->hasOutput() && builtinBindsTerm(a, x);
+}
+
+// Binds, for aggregate i, the variables that the negated literals, builtins
+// and non-assignment aggregates of its canonical conjunction S need; false
+// when one of them has no binder.
+bool AggregateCheck::bindNeededVariables(const CONJUNCTION& S, size_t i) {
+    bool resolved = true;
+    for (const LITERAL& l : S) {
+        bool needsBinding = l.negated || l.atom.isBuiltin() || (l.atom.isAggregate() && !l.atom.aggregate->assignment);
+        if (!needsBinding) continue;
+        for (const TERM& x : unboundVariablesOf(l, S))
+            if (!bindVariable(x, E[i], i)) resolved = false;
+    }
+    return resolved;
+}
+
+// Undoes what binding the variables of aggregate i has recorded.
+void AggregateCheck::forget(size_t i) {
+    counter -= deps[i].size();
+    deps[i].clear();
+    E[i] = CONJUNCTION();
+}
+
+// Ranks every variable the body can bind for aggregate i, as a least fixed
+// point that does not depend on the order of the body: 0 for a variable of a
+// positive ordinary atom or the variable of an assignment aggregate other
+// than i; a variable that only builtins bind gets the smallest rank r for
+// which a builtin computes it from inputs all ranked below r. The ranks are
+// given stage by stage, each builtin counting its inputs still unranked, so
+// the work is linear in the size of the body.
+void AggregateCheck::rankVariables(size_t i) {
+    VariableRanks r;
+    r.inputs.resize(body.size());
+    std::vector<std::vector<uint32_t>> outputs(body.size());
+    std::vector<uint32_t> held;  // variables that rank 0 gives
+    uint32_t variables = 0;
+    TERM_SET vars;
+    auto numbers = [&](std::vector<uint32_t>& into, bool outputsOf, const ATOM& a) {
+        for (const TERM& v : vars) {
+            if (outputsOf && !builtinBindsTerm(a, v)) continue;
+            into.push_back(v.variableNumber());
+            variables = std::max(variables, v.variableNumber() + 1);
+        }
+        vars.clear();
+    };
+    for (size_t j = 0; j < body.size(); ++j) {
+        const ATOM& a = body[j].atom;
+        if (a.isAggregate()) {
+            if (j != i && a.aggregate->assignment && a.aggregate->lowerGuard.isVariable()) {
+                vars.insert(a.aggregate->lowerGuard);
+                numbers(held, false, a);
+            }
+        } else if (!a.isBuiltin()) {
+            if (body[j].negated) continue;
+            collectVariables(a.args, vars);
+            numbers(held, false, a);
+        } else if (builtinOf(a) && builtinOf(a)->hasOutput()) {
+            const size_t n = inputCount(a, *builtinOf(a));
+            collectVariables(std::vector<TERM>(a.args.begin(), a.args.begin() + static_cast<ptrdiff_t>(n)), vars);
+            numbers(r.inputs[j], false, a);
+            collectVariables(a.args, vars);
+            numbers(outputs[j], true, a);
+        }
+    }
+    r.rank.assign(variables, VariableRanks::NONE);
+    std::vector<std::vector<size_t>> readers(variables);  // by variable: the builtins that read it
+    std::vector<size_t> unranked(body.size(), 0);          // by builtin: its inputs still unranked
+    std::vector<std::vector<uint32_t>> stages(2);          // by rank: the variables that reach it
+    auto reach = [&](uint32_t v, size_t stage) {
+        if (r.rank[v] != VariableRanks::NONE) return;
+        r.rank[v] = static_cast<uint32_t>(stage);
+        if (stages.size() <= stage) stages.resize(stage + 1);
+        stages[stage].push_back(v);
+    };
+    for (uint32_t v : held) reach(v, 0);
+    for (size_t j = 0; j < body.size(); ++j) {
+        for (uint32_t v : r.inputs[j]) readers[v].push_back(j);
+        unranked[j] = r.inputs[j].size();
+        if (unranked[j] == 0)
+            for (uint32_t v : outputs[j]) reach(v, 1);
+    }
+    for (size_t stage = 0; stage < stages.size(); ++stage)
+        for (size_t k = 0; k < stages[stage].size(); ++k)
+            for (size_t j : readers[stages[stage][k]])
+                if (--unranked[j] == 0)
+                    for (uint32_t out : outputs[j]) reach(out, stage + 1);
+    ranks = std::move(r);
+}
+
+// Whether the builtin at body position j binds the variable x from inputs
+// of lower rank, that is without needing x itself. A function term is looked
+// for as before.
+bool AggregateCheck::derivesBelow(size_t j, const TERM& x) const {
+    if (!x.isVariable()) return true;
+    const uint32_t own = ranks->of(x.variableNumber());
+    if (own == VariableRanks::NONE) return false;
+    return std::all_of(ranks->inputs[j].begin(), ranks->inputs[j].end(),
+                       [&](uint32_t v) { return ranks->of(v) < own; });
+}
 
 // Finds a literal of the enclosing body that binds x for aggregate i: the
 // first positive ordinary atom holding x, else the last assignment aggregate
 // that assigns x (aggregate i then waits for it), else the first builtin
-// that can compute x from inputs that are bound in turn.
+// that can compute x from inputs that are bound in turn. With ranks, the
+// first builtin that computes the variable x from inputs of lower rank,
+// which are bound in turn without coming back to x.
 bool AggregateCheck::bindVariable(const TERM& x, CONJUNCTION& e, size_t i) {
     // A builtin chain that leads back to a term being looked for cannot bind it.
     if (std::find(resolving.begin(), resolving.end(), x) != resolving.end()) return false;
@@ -203,8 +325,8 @@ bool AggregateCheck::bindVariable(const TERM& x, CONJUNCTION& e, size_t i) {
                 builtin = nullptr;
             }
         } else if (a.isBuiltin()) {
-            const BUILTIN_TYPE* b = builtinOf(a);
-            if (!builtin && assigning == SIZE_MAX && b && b->hasOutput() && builtinBindsTerm(a, x)) builtin = &l;
+            if (!builtin && assigning == SIZE_MAX && bindsThroughOutput(a, x) && (!ranks || derivesBelow(j, x)))
+                builtin = &l;
         } else if (!l.negated && termsContain(a.args, x)) {
             e.add(l);
             return true;
@@ -332,8 +454,7 @@ bool bindsVariable(const CONJUNCTION& c, const TERM& x) {
         if (a.isAggregate()) {
             if (a.aggregate->assignment && a.aggregate->lowerGuard == x) return true;
         } else if (a.isBuiltin()) {
-            const BUILTIN_TYPE* b = builtinOf(a);
-            if (b && b->hasOutput() && builtinBindsTerm(a, x)) return true;
+            if (bindsThroughOutput(a, x)) return true;
         } else if (termsContain(a.args, x)) {
             return true;
         }
@@ -441,16 +562,22 @@ void checkAggregates(CONJUNCTION& body) {
             if (!containsTerm(f.terms, t) && aggregateTermsOccurIn({t}, f.conjunction.literals()))
                 countedError("Variables to be aggregated over can not be used in a different aggregate atom");
 
-        CONJUNCTION S = canonical(f.conjunction);
+        const CONJUNCTION own = canonical(f.conjunction);
         const size_t counterBefore = check.counter;
-        bool resolved = true;
-        for (const LITERAL& l : S) {
-            bool needsBinding = l.negated || l.atom.isBuiltin() || (l.atom.isAggregate() && !l.atom.aggregate->assignment);
-            if (!needsBinding) continue;
-            for (const TERM& x : unboundVariablesOf(l, S))
-                if (!check.bindVariable(x, check.E[i], i)) resolved = false;
-        }
+        bool resolved = check.bindNeededVariables(own, i);
+        CONJUNCTION S = own;
         for (const LITERAL& l : check.E[i]) insertCanonically(S, l);
+        if (!resolved && !S.isSafe()) {
+            // The first binder of some variable needs, through a chain of
+            // builtins, that variable itself. Another binder may not: look
+            // again, with each variable bound from variables of lower rank.
+            check.forget(i);
+            check.rankVariables(i);
+            resolved = check.bindNeededVariables(own, i);
+            check.ranks.reset();
+            S = own;
+            for (const LITERAL& l : check.E[i]) insertCanonically(S, l);
+        }
 
         if (!resolved && !S.isSafe()) {
             countedError("Aggregate conjunction is not safe");

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "driver/grammar/aggregates.h"
 #include "driver/grammar/choice.h"
@@ -207,6 +209,22 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"cyclic_builtins", "ga :- A = B + 1, B = A - 1, #count{X : gp(X), not gq(X, A)} > 0.",
                   "t.dl: line 1: Aggregate conjunction is not safe.\nt.dl: line 1: Rule is not safe.\n"}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+// The body binds the aggregate's global variable A whatever the order of its
+// literals, also where A's first binder needs B and B's first binder needs
+// A: B then comes from #int(B).
+TEST(AggregateChecks, BinderFoundInEveryBodyOrder) {
+    std::vector<std::string> literals = {"A = B + 1", "B = A - 1", "#int(B)", "#count{X : gp(X), not gq(X, A)} > 0"};
+    std::vector<size_t> order = {0, 1, 2, 3};
+    do {
+        testing::clearProgram();
+        std::string text = "#maxint = 3. ga :- ";
+        for (size_t k = 0; k < order.size(); ++k) text += (k ? ", " : "") + literals[order[k]];
+        testing::ReadResult r = testing::readText(text + ".");
+        EXPECT_EQ(r.err, "") << text;
+        EXPECT_EQ(r.errors, 0) << text;
+    } while (std::next_permutation(order.begin(), order.end()));
+}
 
 }  // namespace
 }  // namespace zeb

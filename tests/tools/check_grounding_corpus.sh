@@ -7,8 +7,8 @@
 # the search (zeb_solve, beside numeric_to_clingo) must give the corpus's
 # brave and cautious answers. It also fails when zeb writes a ground rule or
 # constraint twice. Programs that zeb refuses as it must (the finite-domain
-# check, a cyclic dependency among aggregates and builtins, an aggregate
-# recursive with its rule's head) are counted apart. The check itself is
+# check, an aggregate recursive with its rule's head) are counted apart;
+# every other refusal fails. The check itself is
 # grounding_differential.py's. Skipped (status 77) when clingo or python3 is
 # not installed.
 #

@@ -6,8 +6,9 @@ of its option set; its numeric output, turned into a clingo program by
 numeric_to_clingo, must have the answer sets that clingo finds for the
 program itself (under a query: the same brave and cautious answers), and no
 ground rule or constraint may be written twice. Programs that zeb refuses
-as it must (the finite-domain check, a cyclic dependency among aggregates
-and builtins, an aggregate recursive with its rule's head) are counted apart.
+as it must (the finite-domain check, an aggregate recursive with its rule's
+head) are counted apart; every other refusal fails. So are the answer sets
+that differ only through a known fault of clingo (CLINGO_RECHECK).
 
 usage: grounding_differential.py ZEB NUMERIC_TO_CLINGO [COUNT] [SEED] [SETS] [KEEP_DIR]
   checks COUNT random programs (default 1000) for each option set named in
@@ -32,8 +33,17 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_grounding_corpus as corpus  # noqa: E402
 
-REQUIRED_REFUSALS = ("Termination is not guaranteed", "Cyclic dependency among aggregates and builtins",
-                     "cannot be recursive with the head of the rule")
+REQUIRED_REFUSALS = ("Termination is not guaranteed", "cannot be recursive with the head of the rule")
+
+# clingo 5.4.1 (clasp 3.3.5) gives wrong answer sets for some disjunctive
+# programs when it simplifies them by equivalences (its option --eq): for
+#   n(2). n(4). {t(3,2); t(0,5)}. x(Z) ; y(a) :- t(X,Y), Z = Y - 1.
+#   V != {x(E) : n(E)} :- n(V), not t(3,V).
+# it finds {n(2), n(4), y(a)}, where no rule derives y(a); with --eq=0 it
+# finds {n(2), n(4)}, as zeb does. A disjunctive program whose answers
+# differ is solved again so; when they then agree, the difference is
+# clingo's and is counted apart.
+CLINGO_RECHECK = ("--eq=0",)
 
 
 def duplicate_records(ground):
@@ -80,7 +90,17 @@ def failure(run):
     return None
 
 
-def check_query(zeb_solve, program, expected, options):
+def clingo_fault(program, clingo_text, found):
+    """Whether answers that differ come from clingo's fault above: found (or,
+    when it is a function, what it gives) equals clingo's answers for the
+    disjunctive program without its equivalence simplification."""
+    if clingo_text is None or " v " not in program:
+        return False
+    expected = corpus.expected_answers(clingo_text, corpus.program_mode(program), 120, CLINGO_RECHECK)
+    return expected is not None and expected == (found() if callable(found) else found)
+
+
+def check_query(zeb_solve, program, expected, options, clingo_text=None):
     """A program with a query: zeb's brave and cautious answers, which the
     numeric format does not name, come from the search (zeb_solve)."""
     found = []
@@ -92,15 +112,19 @@ def check_query(zeb_solve, program, expected, options):
         found.append(" ".join(sorted(a.lstrip("#") for a in run.stdout.split())))
     found = ["brave " + found[0], "cautious " + found[1]]
     if found != expected:
-        return "mismatch", "query answers differ: expected %s, found %s" % (expected, found)
+        detail = "query answers differ: expected %s, found %s" % (expected, found)
+        return ("clingo fault" if clingo_fault(program, clingo_text, found) else "mismatch"), detail
     return "ok", ""
 
 
-def check(zeb, converter, program, expected, options=()):
-    """("ok" | "refusal" | "duplicate" | "mismatch", detail)."""
+def check(zeb, converter, program, expected, options=(), clingo_text=None):
+    """("ok" | "refusal" | "duplicate" | "mismatch" | "clingo fault", detail).
+    clingo_text, the program in clingo's language, lets a difference be
+    judged clingo's fault."""
     mode = corpus.program_mode(program)
     if mode == "query":
-        return check_query(os.path.join(os.path.dirname(converter), "zeb_solve"), program, expected, options)
+        return check_query(os.path.join(os.path.dirname(converter), "zeb_solve"), program, expected, options,
+                           clingo_text)
     run = run_zeb([zeb, *options], program)
     failed = failure(run)
     if failed:
@@ -116,7 +140,9 @@ def check(zeb, converter, program, expected, options=()):
         text += "\n" + corpus.LEVEL_PAD + "\n"
     found = corpus.clingo_answers(text, mode == "weak", timeout=120)
     if found != expected:
-        return "mismatch", "answer sets differ: expected %s, found %s" % (expected[:4], (found or [])[:4])
+        detail = "answer sets differ: expected %s, found %s" % (expected[:4], (found or [])[:4])
+        again = lambda: corpus.clingo_answers(text, mode == "weak", 120, CLINGO_RECHECK)  # noqa: E731
+        return ("clingo fault" if clingo_fault(program, clingo_text, again) else "mismatch"), detail
     return "ok", ""
 
 
@@ -135,15 +161,17 @@ class Figures:
             self.reasons[detail[:70]] += 1
         elif kind == "duplicate":
             self.reasons["ground record written twice"] += 1
+        elif kind == "clingo fault":
+            self.reasons["clingo's answers wrong without --eq=0 (not failed)"] += 1
 
     def failed(self, duplicates=True):
         return self.kinds["mismatch"] + (self.kinds["duplicate"] if duplicates else 0)
 
     def report(self, name):
         k = self.kinds
-        run = k["ok"] + k["refusal"] + k["mismatch"] + k["duplicate"]
-        lines = ["%s: programs %d, mismatches %d, refusals %d, duplicates %d, skipped %d" % (
-            name, run, k["mismatch"], k["refusal"], k["duplicate"], k["skipped"])]
+        run = k["ok"] + k["refusal"] + k["mismatch"] + k["duplicate"] + k["clingo fault"]
+        lines = ["%s: programs %d, mismatches %d, refusals %d, duplicates %d, clingo faults %d, skipped %d" % (
+            name, run, k["mismatch"], k["refusal"], k["duplicate"], k["clingo fault"], k["skipped"])]
         lines += ["  %6d  %s" % (n, reason) for reason, n in sorted(self.reasons.items(), key=lambda x: (-x[1], x[0]))]
         return "\n".join(lines)
 
@@ -153,13 +181,14 @@ def check_item(item):
     or (option set, seed, index) to make it from, options, expected answers
     or None to ask clingo). Returns (label, kind, detail)."""
     zeb, converter, keep, label, program, options, expected = item
+    clingo_text = None
     if isinstance(program, tuple):
         program, clingo_text, _ = corpus.option_set_program(*program)
         expected = corpus.expected_answers(clingo_text, corpus.program_mode(program))
         if expected is None:
             return label, "skipped", "clingo gave no answer in time"
-    kind, detail = check(zeb, converter, program, expected, options)
-    if kind in ("mismatch", "duplicate"):
+    kind, detail = check(zeb, converter, program, expected, options, clingo_text)
+    if kind in ("mismatch", "duplicate", "clingo fault"):
         detail += "\n  %s %s" % (" ".join(options), program)
         if keep:
             name = re.sub(r"[^\w.-]", "_", label)
@@ -174,7 +203,7 @@ def run_checks(items):
     (label, kind, detail) in their order and prints the failures."""
     with concurrent.futures.ProcessPoolExecutor(max_workers=int(os.environ.get("JOBS", "8"))) as pool:
         for label, kind, detail in pool.map(check_item, items, chunksize=8):
-            if kind in ("mismatch", "duplicate"):
+            if kind in ("mismatch", "duplicate", "clingo fault"):
                 print("%s: %s" % (label, detail), flush=True)
             yield label, kind, detail.splitlines()[0] if detail else detail
 

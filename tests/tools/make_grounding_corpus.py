@@ -652,15 +652,16 @@ def random_program(rng, builtins=True, query=False):
     return Generator(rng, builtins, query).program()
 
 
-def clingo_answers(program, weak, timeout=20):
+def clingo_answers(program, weak, timeout=20, options=()):
     """clingo's answer sets of a program, each its atoms sorted and joined by
     blanks, with " cost=" and the costs from the highest level down under
-    weak constraints; sorted. None when clingo fails or takes too long."""
-    options = ["clingo", "0", "-V0"]
+    weak constraints; sorted. None when clingo fails or takes too long.
+    options are further options for clingo."""
+    command = ["clingo", "0", "-V0", *options]
     if weak:
-        options += ["--opt-mode=optN", "--quiet=1"]
+        command += ["--opt-mode=optN", "--quiet=1"]
     try:
-        run = subprocess.run(options, input=program, capture_output=True, text=True, timeout=timeout)
+        run = subprocess.run(command, input=program, capture_output=True, text=True, timeout=timeout)
     except subprocess.TimeoutExpired:
         return None
     if run.returncode not in (10, 20, 30) or "error" in run.stderr:
@@ -684,11 +685,11 @@ def query_answers(models):
     return ["brave " + " ".join(sorted(set.union(*sets))), "cautious " + " ".join(sorted(set.intersection(*sets)))]
 
 
-def expected_answers(program, mode, timeout=20):
+def expected_answers(program, mode, timeout=20, options=()):
     """The corpus's answer lines for a program in clingo's language: its
     answer sets, or under a query the query's answers. None when clingo
     fails or takes too long."""
-    models = clingo_answers(program, mode == "weak", timeout)
+    models = clingo_answers(program, mode == "weak", timeout, options)
     if models is None or mode != "query":
         return models
     return query_answers(models)
