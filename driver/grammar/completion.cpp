@@ -253,18 +253,4 @@ bool eliminateEquality(std::vector<ATOM>* head, CONJUNCTION& body, const TERM& a
     return Substitution(head, body, terms).unify(a, b);
 }
 
-bool occursElsewhereInBody(const TERM& v, const std::vector<TERM>& aggregatedTerms,
-                           const AGGREGATEFUNCTION& aggregate, const CONJUNCTION& body) {
-    if (containsTerm(aggregatedTerms, v) || containsTerm(aggregate.terms, v)) return false;
-    for (size_t i = 0; i < body.firstNegative(); ++i) {
-        const ATOM& atom = body[i].atom;
-        if (atom.aggregate) {
-            if (atom.aggregate->assignment && TERM::compare(atom.aggregate->lowerGuard, v) == 0) return true;
-        } else if (termsContain(atom.args, v)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace zeb
