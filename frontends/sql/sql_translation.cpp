@@ -257,27 +257,31 @@ SSC_Binding* resolveScalar(const SSC_Tree& tree) {
     refuseOperator();
 }
 
+// The conditions of a WHERE part, from left to right: an AND chain is as
+// deep as it is long, so its operands wait on a stack of their own.
 void evaluateCondition(const SSC_Tree& tree) {
-    if (tree.empty()) undefinedNodeType();
-    if (tree.node->kind == SSC_Node::REL_SPEC) {
-        printStatementLine();
-        std::cerr << "Error: Scalar value encountered where boolean was expected." << std::endl;
-        fail(7);
+    std::vector<const SSC_Tree*> pending{&tree};
+    while (!pending.empty()) {
+        const SSC_Tree& t = *pending.back();
+        pending.pop_back();
+        if (t.empty()) undefinedNodeType();
+        if (t.node->kind == SSC_Node::REL_SPEC) {
+            printStatementLine();
+            std::cerr << "Error: Scalar value encountered where boolean was expected." << std::endl;
+            fail(7);
+        }
+        if (t.node->kind != SSC_Node::OPERATOR) undefinedNodeType();
+        const int32_t op = static_cast<const SSC_Operator&>(*t.node).op;
+        if (op == SSC_EQUAL) {
+            SSC_Binding* left = resolveScalar(*t.left);
+            SSC_Binding* right = resolveScalar(*t.right);
+            attributeBindings.merge(*left, *right);
+            continue;
+        }
+        if (op != SSC_AND) refuseOperator();
+        pending.push_back(t.right.get());
+        pending.push_back(t.left.get());
     }
-    if (tree.node->kind != SSC_Node::OPERATOR) undefinedNodeType();
-    const int32_t op = static_cast<const SSC_Operator&>(*tree.node).op;
-    if (op == SSC_EQUAL) {
-        SSC_Binding* left = resolveScalar(*tree.left);
-        SSC_Binding* right = resolveScalar(*tree.right);
-        attributeBindings.merge(*left, *right);
-        return;
-    }
-    if (op == SSC_AND) {
-        evaluateCondition(*tree.left);
-        evaluateCondition(*tree.right);
-        return;
-    }
-    refuseOperator();
 }
 
 static TERM termOf(const SSC_Binding& b) {

@@ -2,10 +2,47 @@
 #include "frontends/sql/sql_tree.h"
 
 #include <iostream>
+#include <utility>
 
 #include "driver/errors.h"
 
 namespace zeb {
+
+// Frees a tree without recursion: while the top node has a left operand,
+// the tree is rotated to the right around it; a top node without one is
+// freed (its right operand, now detached, becomes the top). Every node is
+// freed with no operands left, so no destructor goes deeper than one level.
+static void dismantle(std::unique_ptr<SSC_Tree> top) {
+    while (top) {
+        if (top->left) {
+            std::unique_ptr<SSC_Tree> left = std::move(top->left);
+            top->left = std::move(left->right);
+            left->right = std::move(top);
+            top = std::move(left);
+        } else {
+            std::unique_ptr<SSC_Tree> right = std::move(top->right);
+            top = std::move(right);
+        }
+    }
+}
+
+SSC_Tree::~SSC_Tree() {
+    dismantle(std::move(left));
+    dismantle(std::move(right));
+}
+
+SSC_Tree& SSC_Tree::operator=(SSC_Tree&& other) noexcept {
+    // other may lie inside this tree: its parts are taken out first.
+    std::unique_ptr<SSC_Node> n = std::move(other.node);
+    std::unique_ptr<SSC_Tree> l = std::move(other.left);
+    std::unique_ptr<SSC_Tree> r = std::move(other.right);
+    dismantle(std::move(left));
+    dismantle(std::move(right));
+    node = std::move(n);
+    left = std::move(l);
+    right = std::move(r);
+    return *this;
+}
 
 SSC_Tree SSC_Tree::columnReference(std::string correlation, std::string attribute) {
     SSC_Tree t;

@@ -59,11 +59,17 @@ public:
 };
 
 // A node with up to two operands; an empty tree (no node) stands for an
-// absent WHERE part.
+// absent WHERE part. A chain of operators (a long sum, a long WHERE part) is
+// as deep as it is long, so it is taken apart without recursion.
 struct SSC_Tree {
     std::unique_ptr<SSC_Node> node;
     std::unique_ptr<SSC_Tree> left;
     std::unique_ptr<SSC_Tree> right;
+
+    SSC_Tree() = default;
+    SSC_Tree(SSC_Tree&&) noexcept = default;
+    SSC_Tree& operator=(SSC_Tree&&) noexcept;
+    ~SSC_Tree();
 
     bool empty() const { return node == nullptr; }
     static SSC_Tree columnReference(std::string correlation, std::string attribute);

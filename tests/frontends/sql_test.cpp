@@ -3,6 +3,7 @@
 #include <string>
 
 #include "frontend_fixture.h"
+#include "tests/core/small_stack.h"
 #include "frontends/sql/sql.h"
 #include "frontends/sql/sql_translation.h"
 #include "frontends/sql/sql_tree.h"
@@ -96,6 +97,22 @@ TEST_F(Sql, ParsingStopsAtASyntaxErrorAndTheNextFileIsReadFromItsStart) {
     read("DATALOGSCHEMA t2(b);\nSELECT b FROM t2;");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "in: line 2: syntax error.\n");
     EXPECT_EQ(relativeHeads(rulesText()), "sqlA0(X0) :- t2(X0).");
+}
+
+// A WHERE part of many AND conditions and a select item of many terms are
+// trees as deep as they are long: they are evaluated and freed without
+// recursion, even on a small stack.
+TEST_F(Sql, LongChainsAreWalkedWithoutRecursion) {
+    const int n = 20000;
+    std::string conditions = "a = a";
+    for (int i = 1; i < n; ++i) conditions += " AND a = a";
+    std::string rules;
+    runOnSmallStack([&] { rules = translate("DATALOGSCHEMA r(a);\nSELECT a FROM r WHERE " + conditions + ";"); });
+    EXPECT_EQ(rules, "sqlA0(X0) :- r(X0).");
+    std::string sum = "a";
+    for (int i = 1; i < n; ++i) sum += " + a";
+    EXPECT_EXIT(runOnSmallStack([&] { read("DATALOGSCHEMA r(a);\nSELECT " + sum + " FROM r;"); }),
+                ::testing::ExitedWithCode(4), "Error: Complex select lists not supported yet.\n$");
 }
 
 // A select list keeps each column reference as two interned names and any
