@@ -50,7 +50,7 @@ static void storeRule(RULE rule) {
     if (kind == PRED_EDB || kind == PRED_UNKNOWN) {
         PREDICATE_TABLE.setKind(fact.predicate, PRED_EDB);
         noteOverride(fact, parents);
-        objectFacts(currentObject).stage(fact);
+        stageObjectFact(currentObject, fact.predicate, fact.args.data(), static_cast<uint32_t>(fact.args.size()));
     } else {
         PREDICATE_TABLE.setKind(fact.predicate, PRED_IDB);
         programRules.push_back(std::move(rule));
@@ -78,7 +78,7 @@ void completeGroundFact(uint32_t predicate, const std::vector<TERM>& args) {
     // What completeRule does for a fact of an extensional predicate in an
     // object without parents, without building the rule.
     PREDICATE_TABLE.setKind(predicate, PRED_EDB);
-    objectFacts(currentObject).stage(predicate, args.data(), static_cast<uint32_t>(args.size()));
+    stageObjectFact(currentObject, predicate, args.data(), static_cast<uint32_t>(args.size()));
     statementVariables.clear();
 }
 
