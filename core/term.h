@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/names_table.h"
@@ -161,6 +162,42 @@ TERM substituteComplexTerm(const COMPLEX_TERM& c, const SUBSTITUTION& s);
 // Substitutes into any term: a bound variable gives its value, a complex
 // term is rebuilt, everything else is kept.
 TERM substituteTerm(const TERM& t, const SUBSTITUTION& s);
+
+// Visits t and all its subterms depth first, arguments left to right, until
+// visit returns true; returns whether it did. A complex subterm is entered
+// only when enter(its COMPLEX_TERM) holds. The walk keeps its own stack, so
+// nesting depth is bounded by memory, not by the native stack; visit and
+// enter must not intern new complex terms.
+template <class Visit, class Enter>
+bool anySubterm(const TERM& t, Visit visit, Enter enter) {
+    if (visit(t)) return true;
+    if (!t.isComplex() || !enter(complexOf(t))) return false;
+    std::vector<std::pair<const COMPLEX_TERM*, size_t>> stack{{&complexOf(t), 0}};
+    while (!stack.empty()) {
+        auto& [c, next] = stack.back();
+        if (next == c->args.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const TERM& arg = c->args[next++];
+        if (visit(arg)) return true;
+        if (arg.isComplex() && enter(complexOf(arg))) stack.push_back({&complexOf(arg), 0});
+    }
+    return false;
+}
+template <class Visit>
+bool anySubterm(const TERM& t, Visit visit) {
+    return anySubterm(t, visit, [](const COMPLEX_TERM&) { return true; });
+}
+// Visits the variables of t at any depth, in the same order, until visit
+// returns true; function terms and lists without variables are skipped.
+template <class Visit>
+bool anyVariable(const TERM& t, Visit visit) {
+    return anySubterm(t, [&](const TERM& x) { return x.isVariable() && visit(x); },
+                      [](const COMPLEX_TERM& c) { return !c.ground; });
+}
+// True when every variable of t, at any depth, has a value under s.
+bool isBoundUnder(const TERM& t, const SUBSTITUTION& s);
 
 bool termsContain(const std::vector<TERM>& terms, const TERM& t);
 bool containsTerm(const std::vector<TERM>& terms, const TERM& t);

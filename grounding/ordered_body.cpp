@@ -46,29 +46,23 @@ const LITERAL* innerLiteral(const LITERAL& l) {
 }
 
 bool termBound(const TERM& t, const std::vector<uint8_t>& bound) {
-    if (t.isVariable()) return t.variableNumber() < bound.size() && bound[t.variableNumber()];
-    if (!t.isComplex()) return true;
-    for (const TERM& a : complexOf(t).args)
-        if (!termBound(a, bound)) return false;
-    return true;
+    return !anyVariable(t, [&](const TERM& v) { return !(v.variableNumber() < bound.size() && bound[v.variableNumber()]); });
 }
 
 void bindTerm(const TERM& t, std::vector<uint8_t>& bound) {
-    if (t.isVariable()) {
-        if (t.variableNumber() < bound.size()) bound[t.variableNumber()] = 1;
-    } else if (t.isComplex()) {
-        for (const TERM& a : complexOf(t).args) bindTerm(a, bound);
-    }
+    anyVariable(t, [&](const TERM& v) {
+        if (v.variableNumber() < bound.size()) bound[v.variableNumber()] = 1;
+        return false;
+    });
 }
 
 }  // namespace
 
 void termVariables(const TERM& t, std::vector<uint32_t>& out) {
-    if (t.isVariable()) {
-        out.push_back(t.variableNumber());
-    } else if (t.isComplex()) {
-        for (const TERM& a : complexOf(t).args) termVariables(a, out);
-    }
+    anyVariable(t, [&](const TERM& v) {
+        out.push_back(v.variableNumber());
+        return false;
+    });
 }
 
 void literalVariables(const ORDERED_BODY& body, uint32_t written, std::vector<uint32_t>& out) {
@@ -83,13 +77,12 @@ void literalVariables(const ORDERED_BODY& body, uint32_t written, std::vector<ui
 bool ORDERED_BODY::usesOrder() const { return groundingOrderMode != 0; }
 
 void ORDERED_BODY::countVariables(const TERM& t) {
-    if (t.isVariable()) {
-        uint32_t v = t.variableNumber();
+    anyVariable(t, [&](const TERM& variable) {
+        uint32_t v = variable.variableNumber();
         if (v >= occurrences.size()) occurrences.resize(v + 1, 0);
         ++occurrences[v];
-    } else if (t.isComplex()) {
-        for (const TERM& a : complexOf(t).args) countVariables(a);
-    }
+        return false;
+    });
 }
 
 bool ORDERED_BODY::isRecursiveLiteral(const LITERAL& l) const {

@@ -28,7 +28,9 @@ TEST(GroundAtomTable, IdsAndAtomsRoundTrip) {
         const ATOM& back = GROUND_ATOM_TABLE.atomOf(ids[i]);
         ASSERT_EQ(ATOM::compare(back, atoms[i]), 0) << i;
         ASSERT_EQ(toString(back), toString(atoms[i]));
-        if (!back.args.empty()) ASSERT_EQ(back.args[0].integerValue(), atoms[i].args[0].integerValue());
+        if (!back.args.empty()) {
+            ASSERT_EQ(back.args[0].integerValue(), atoms[i].args[0].integerValue());
+        }
     }
     ATOM other("gat_p/3", {TERM::ofInteger(1), f, makeConstant("gat_d")}, PRED_IDB);
     EXPECT_EQ(GROUND_ATOM_TABLE.find(other), -1);

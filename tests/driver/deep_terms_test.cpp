@@ -1,0 +1,68 @@
+// Whole runs over function terms nested far deeper than the reader takes in
+// one piece: equalities put nested terms into each other, and every phase
+// after reading (rewriting, checks, grounding, printing) walks the result.
+// The runs go on a small stack, which a walk that recursed once per level
+// would overflow.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "driver/driver.h"
+#include "driver/errors.h"
+#include "tests/core/small_stack.h"
+
+namespace zeb {
+namespace {
+
+// "X<from> = f(f(...f(X<to>)...))" with depth levels.
+std::string nestedEquality(int from, int to, int depth) {
+    std::string t = "X" + std::to_string(from) + " = ";
+    for (int i = 0; i < depth; ++i) t += "f(";
+    t += "X" + std::to_string(to);
+    return t + std::string(depth, ')');
+}
+
+// X0 = f(...f(Y)...), nested pieces * depth levels deep.
+std::string deepChain(int pieces, int depth) {
+    std::string body;
+    for (int i = 0; i < pieces; ++i) body += ", " + nestedEquality(i, i + 1, depth);
+    return body + ", X" + std::to_string(pieces) + " = Y";
+}
+
+// Runs zeb with the options over the program (written to a file) on a small
+// stack; standard output is dropped.
+void runOnSmallStackAndExit(const std::string& program, std::vector<std::string> options) {
+    const std::string path = ::testing::TempDir() + "deep_terms.dl";
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    std::fputs(program.c_str(), f);
+    std::fclose(f);
+    if (!std::freopen("/dev/null", "w", stdout)) std::_Exit(3);
+    std::vector<std::string> words{"zeb"};
+    words.insert(words.end(), options.begin(), options.end());
+    words.push_back(path);
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    int status = 0;
+    testing_support::runOnSmallStack([&] { status = driverMain(static_cast<int>(argv.size()), argv.data()); });
+    exitProcess(status);
+}
+
+TEST(DeepTerms, EveryPhaseWalksTermsWithoutRecursion) {
+    // 4,500 levels: the reader's own limit lies near 5,000 per term.
+    const std::string chain = deepChain(3, 1500);
+    const std::string program = "q(1).\n"
+                                "r(X0) :- q(Y)" + chain + ".\n"
+                                "s(Y) :- r(X0)" + chain + ".\n"
+                                ":- s(Y), not r(X0)" + chain + ".\n";
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{}, {"-OS", "--print-idb", "--print-interpret"}, {"-maxnesting=5000"}})
+        EXPECT_EXIT(runOnSmallStackAndExit(program, options), ::testing::ExitedWithCode(0), "^$");
+    // A query: magic sets rewrite the rules that hold the deep terms.
+    EXPECT_EXIT(runOnSmallStackAndExit(program + "s(Y), r(X)?\n", {"-FB"}),
+                ::testing::ExitedWithCode(0), "^$");
+}
+
+}  // namespace
+}  // namespace zeb
