@@ -98,18 +98,19 @@ TEST(Safety, ManyArgumentsAreCheckedInLinearTime) {
     EXPECT_TRUE(RULE({ATOM("wp/" + std::to_string(n - 1), allButLast, PRED_UNKNOWN)}, body).isSafe());
     EXPECT_FALSE(RULE({ATOM("wp/" + std::to_string(n), all, PRED_UNKNOWN)}, body).isSafe());
 
+    const uint32_t links = 4000;
     auto chain = [&](uint32_t missing) {
         std::string text = "wr(X0), not wq(X0";
-        for (uint32_t v = 1; v < n; ++v) text += ",X" + std::to_string(v);
+        for (uint32_t v = 1; v < links; ++v) text += ",X" + std::to_string(v);
         text += ")";
-        for (uint32_t v = n - 1; v-- > 0;)
+        for (uint32_t v = links - 1; v-- > 0;)
             if (v != missing) text += ", #succ(X" + std::to_string(v) + ",X" + std::to_string(v + 1) + ")";
         testing::clearProgram();
         testing::readText(text + "?");
         return queryConjunction && queryConjunction->isSafe();
     };
-    EXPECT_TRUE(chain(n));
-    EXPECT_FALSE(chain(n / 2));
+    EXPECT_TRUE(chain(links));
+    EXPECT_FALSE(chain(links / 2));
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 namespace zeb::testing_support {
 
-inline constexpr size_t SMALL_STACK_BYTES = 256 * 1024;
+inline constexpr size_t SMALL_STACK_BYTES = 128 * 1024;
 
 // Runs work to its end on a thread whose stack holds SMALL_STACK_BYTES.
 inline void runOnSmallStack(const std::function<void()>& work) {

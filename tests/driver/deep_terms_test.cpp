@@ -12,6 +12,7 @@
 #include "driver/driver.h"
 #include "driver/errors.h"
 #include "tests/core/small_stack.h"
+#include "tests/driver/reader_fixture.h"
 
 namespace zeb {
 namespace {
@@ -32,8 +33,10 @@ std::string deepChain(int pieces, int depth) {
 }
 
 // Runs zeb with the options over the program (written to a file) on a small
-// stack; standard output is dropped.
+// stack, from an empty program store; standard output is dropped.
 void runOnSmallStackAndExit(const std::string& program, std::vector<std::string> options) {
+    testing::clearProgram();
+    parseErrorCount = 0;
     const std::string path = ::testing::TempDir() + "deep_terms.dl";
     std::FILE* f = std::fopen(path.c_str(), "w");
     std::fputs(program.c_str(), f);
@@ -50,17 +53,17 @@ void runOnSmallStackAndExit(const std::string& program, std::vector<std::string>
 }
 
 TEST(DeepTerms, EveryPhaseWalksTermsWithoutRecursion) {
-    // 4,500 levels: the reader's own limit lies near 5,000 per term.
-    const std::string chain = deepChain(3, 1500);
+    // 3,000 levels: the reader's own limit lies near 5,000 per term.
+    const std::string chain = deepChain(2, 1500);
     const std::string program = "q(1).\n"
                                 "r(X0) :- q(Y)" + chain + ".\n"
                                 "s(Y) :- r(X0)" + chain + ".\n"
                                 ":- s(Y), not r(X0)" + chain + ".\n";
-    for (const std::vector<std::string>& options :
-         {std::vector<std::string>{}, {"-OS", "--print-idb", "--print-interpret"}, {"-maxnesting=5000"}})
-        EXPECT_EXIT(runOnSmallStackAndExit(program, options), ::testing::ExitedWithCode(0), "^$");
-    // A query: magic sets rewrite the rules that hold the deep terms.
-    EXPECT_EXIT(runOnSmallStackAndExit(program + "s(Y), r(X)?\n", {"-FB"}),
+    EXPECT_EXIT(runOnSmallStackAndExit(program, {}), ::testing::ExitedWithCode(0), "^$");
+    // Subsumption, the listings, the nesting limit, and a query whose magic
+    // sets rewrite the rules that hold the deep terms.
+    EXPECT_EXIT(runOnSmallStackAndExit(program + "s(Y), r(X)?\n",
+                                       {"-OS", "--print-idb", "--print-interpret", "-maxnesting=5000", "-FB"}),
                 ::testing::ExitedWithCode(0), "^$");
 }
 

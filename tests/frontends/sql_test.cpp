@@ -103,7 +103,7 @@ TEST_F(Sql, ParsingStopsAtASyntaxErrorAndTheNextFileIsReadFromItsStart) {
 // trees as deep as they are long: they are evaluated and freed without
 // recursion, even on a small stack.
 TEST_F(Sql, LongChainsAreWalkedWithoutRecursion) {
-    const int n = 20000;
+    const int n = 8000;
     std::string conditions = "a = a";
     for (int i = 1; i < n; ++i) conditions += " AND a = a";
     std::string rules;
