@@ -3,7 +3,7 @@
 // body denies, and reports whether builtins, aggregates and negation occur.
 #include "analysis/basic_rewriting.h"
 
-#include "driver/options.h"
+#include "core/settings.h"
 
 namespace zeb {
 

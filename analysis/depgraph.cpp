@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "builtins/aggregate_function.h"
+#include "core/aggregate_function.h"
 
 namespace zeb {
 

@@ -9,8 +9,8 @@
 #include "analysis/depgraph.h"
 #include "builtins/builtin_table.h"
 #include "core/print.h"
-#include "driver/options.h"
-#include "grounding/ground_program.h"
+#include "core/settings.h"
+#include "core/ground_program.h"
 
 namespace zeb {
 

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string_view>
 
-#include "builtins/aggregate_function.h"
+#include "core/aggregate_function.h"
 #include "core/term.h"
 
 namespace zeb {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "analysis/graph_core.h"
-#include "grounding/ground_program.h"
+#include "core/ground_program.h"
 
 namespace zeb {
 

@@ -25,8 +25,8 @@
 #include "analysis/subsumption.h"
 #include "builtins/builtin_table.h"
 #include "core/store.h"
-#include "driver/errors.h"
-#include "driver/options.h"
+#include "core/errors.h"
+#include "core/settings.h"
 
 namespace zeb {
 

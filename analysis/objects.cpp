@@ -21,10 +21,9 @@
 #include <unordered_map>
 #include <set>
 
-#include "builtins/aggregate_function.h"
+#include "core/aggregate_function.h"
 #include "core/store.h"
-#include "driver/errors.h"
-#include "driver/grammar/objects_reader.h"
+#include "core/errors.h"
 
 namespace zeb {
 

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "builtins/aggregate_function.h"
+#include "core/aggregate_function.h"
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 
 namespace zeb {
 

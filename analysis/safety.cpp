@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "builtins/aggregate_function.h"
+#include "core/aggregate_function.h"
 #include "builtins/builtin_table.h"
 #include "core/store.h"
 
@@ -35,7 +35,7 @@ static bool literalBinds(const LITERAL& l, const TERM& v) {
             if (sameTerm(atom.args[0], v)) return value(atom.args[1]);
             return sameTerm(atom.args[1], v) && value(atom.args[0]);
         }
-        return b->hasOutput() && atom.builtinBindsTerm(v);
+        return b->hasOutput() && builtinBindsTerm(atom, v);
     }
     for (const TERM& a : atom.args) {
         if (a.isVariable() && sameTerm(a, v)) return true;
@@ -93,7 +93,7 @@ void BoundVariables::addBoundBy(const LITERAL& l, std::vector<TERM>& added) {
         if (!b->hasOutput()) return;
         collectVariables(atom.args, vars);
         for (const TERM& v : vars)
-            if (atom.builtinBindsTerm(v)) add(v, added);
+            if (builtinBindsTerm(atom, v)) add(v, added);
         return;
     }
     collectVariables(atom.args, vars);

@@ -19,34 +19,45 @@ namespace {
 // order they were made.
 using VariableMapping = std::vector<std::pair<TERM, TERM>>;
 
-bool hasPair(const VariableMapping& m, const TERM& from, const TERM& to) {
-    return std::any_of(m.begin(), m.end(), [&](const auto& p) { return p.first == from && p.second == to; });
+// Matches a term of the subsuming rule with the term of the other rule at the
+// same place, extending m. A variable maps to one term only; inside function
+// terms and lists variables are mapped the same way, so two terms match when
+// they have the same functor (or are both lists of the same form) and their
+// arguments match in turn. The other rule's variables are like constants.
+bool matchTerm(const TERM& x, const TERM& y, VariableMapping& m) {
+    if (x.isVariable()) {
+        for (const auto& [from, to] : m)
+            if (from == x) return TERM::compare(to, y) == 0;
+        m.emplace_back(x, y);
+        return true;
+    }
+    if (y.isVariable()) return false;
+    if (!x.isComplex() || !y.isComplex()) return TERM::compare(x, y) == 0;
+    const COMPLEX_TERM& a = complexOf(x);
+    const COMPLEX_TERM& b = complexOf(y);
+    if (a.kind != b.kind || a.functorIndex != b.functorIndex || a.args.size() != b.args.size()) return false;
+    for (size_t i = 0; i < a.args.size(); ++i)
+        if (!matchTerm(a.args[i], b.args[i], m)) return false;
+    return true;
+}
+
+bool matchArguments(const ATOM& a, const ATOM& b, VariableMapping& m) {
+    if (a.args.size() != b.args.size()) return false;
+    for (size_t i = 0; i < a.args.size(); ++i)
+        if (!matchTerm(a.args[i], b.args[i], m)) return false;
+    return true;
 }
 
 bool literalMatches(const LITERAL& a, const LITERAL& b, const VariableMapping& m) {
     if (a.atom.aggregate || b.atom.aggregate) return false;
     if (a.atom.predicate != b.atom.predicate || a.negated != b.negated) return false;
     if (a.atom.args.empty()) return true;
-    if (a.atom.args.size() != b.atom.args.size()) return false;
     VariableMapping work = m;
-    for (size_t i = 0; i < a.atom.args.size(); ++i) {
-        const TERM& x = a.atom.args[i];
-        const TERM& y = b.atom.args[i];
-        if (!x.isVariable()) {
-            if (y.isVariable() || TERM::compare(x, y) != 0) return false;
-            continue;
-        }
-        for (const auto& [from, to] : work)
-            if (from == x && TERM::compare(to, y) != 0) return false;
-        work.emplace_back(x, y);
-    }
-    return true;
+    return matchArguments(a.atom, b.atom, work);
 }
 
-void extendMapping(VariableMapping& m, const ATOM& a, const ATOM& b) {
-    for (size_t i = 0; i < a.args.size() && i < b.args.size(); ++i)
-        if (a.args[i].isVariable() && !hasPair(m, a.args[i], b.args[i])) m.emplace_back(a.args[i], b.args[i]);
-}
+// Adds the pairs of a match that literalMatches has accepted.
+void extendMapping(VariableMapping& m, const ATOM& a, const ATOM& b) { matchArguments(a, b, m); }
 
 int32_t builtinIdOf(const ATOM& a) {
     if (a.kind() != PRED_BUILTIN) return -1;

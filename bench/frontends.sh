@@ -10,22 +10,21 @@
 #     two hypotheses, so the theory is also copied for the minimality check);
 #  3. sql-list: one SELECT block whose select list has N items;
 #  4. sql-blocks: N/10 SELECT blocks joining two relations.
-#   bench/frontends.sh [build-dir] [N] [case ...]
+#   bench/frontends.sh [N] [case ...]
 # N defaults to 300000 (a 2.6 MB hypotheses file); the cases default to all.
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-build=${1:-$here/../build-release}
-case $build in /*) ;; *) build=$PWD/$build ;; esac
-n=${2:-300000}
-shift $(( $# < 2 ? $# : 2 ))
+usage="bench/frontends.sh [N] [case ...]"
+source "$(dirname "$0")/common.sh"
+n=${1:-300000}
+bench_numbers "$n"
+shift $(( $# < 1 ? $# : 1 ))
 cases=("$@")
 [ ${#cases[@]} -gt 0 ] || cases=(hyp hyp-single obs sql-list sql-blocks)
-if [ ! -x "$build/zeb" ]; then
-  cmake -S "$here/.." -B "$build" -DCMAKE_BUILD_TYPE=Release -DZEB_TESTS=OFF >/dev/null
-  cmake --build "$build" --target zeb -j8 >/dev/null 2>&1
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+bench_packages time
+bench_need /usr/bin/time=time
+bench_build zeb
+bench_scratch
+zeb=$build/zeb
 
 # Runs zeb with the given arguments in $work; $1 is the front-end file whose
 # size the peak is compared with.
@@ -33,7 +32,7 @@ measure() {
   local name=$1 input=$2; shift 2
   local size status=0
   size=$(wc -c < "$work/$input")
-  (cd "$work" && /usr/bin/time -f "%e %M" -o time.txt "$build/zeb" "$@" > out.txt 2> err.txt) || status=$?
+  (cd "$work" && /usr/bin/time -f "%e %M" -o time.txt "$zeb" "$@" > out.txt 2> err.txt) || status=$?
   if [ "$status" != 0 ]; then
     echo "$name: unexpected exit status $status"; head -5 "$work/err.txt"; exit 1
   fi

@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
 """Grounds the ten benchmark families with zeb and with gringo side by side.
 
-For every family the generator in ../shared/bench (relative to the
-repository root) writes one instance twice, in zeb's core language and in
-gringo's language; both are grounded with their output thrown away, and the
-wall time (median of --runs runs) and the peak memory of each are printed
-with the ratio zeb/gringo. gringo writes its default output, as its users
-run it. zeb is a Release build made in build-release/ unless --zeb names a
-binary. gringo is installed with apt-get when missing.
+For every family bench/generate.py writes one instance twice, in zeb's core
+language and in gringo's language; both are grounded with their output
+thrown away, and the wall time (median of --runs runs) and the peak memory
+of each are printed with the ratio zeb/gringo. gringo writes its default
+output, as its users run it. zeb is a Release build made in build-release/
+unless --zeb names a binary. The packages gringo and time (/usr/bin/time)
+are installed when missing (as root).
 
 The family "read" is a reader case: one million facts p(i,i+1). read and
 written by both (a second line gives zeb's facts per second).
@@ -22,6 +22,8 @@ import statistics
 import subprocess
 import sys
 import tempfile
+
+import generate
 
 SIZES = {  # family: (small, medium, large)
     "tc": (400, 800, 1600),
@@ -38,7 +40,6 @@ SIZES = {  # family: (small, medium, large)
 }
 ZEB_OPTIONS = {"peano": ["-nofinitecheck"]}
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-GENERATORS = os.path.join(os.path.dirname(REPO), "shared", "bench")
 
 
 def write_facts(n, path):
@@ -47,18 +48,36 @@ def write_facts(n, path):
         out.writelines(f"p({i},{i + 1}).\n" for i in range(n))
 
 
+def stop(message):
+    """Ends the run with a one-line message."""
+    print("grounding.py: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def run_quietly(command):
+    """Runs a command; its output is shown only when it fails."""
+    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    if result.returncode != 0:
+        sys.stdout.write(result.stdout)
+        sys.exit(1)
+
+
+def setup():
+    """Installs gringo and /usr/bin/time when missing; checks that they are there."""
+    if subprocess.run(["bash", os.path.join(REPO, "tools", "setup.sh"), "gringo", "time"]).returncode != 0:
+        sys.exit(1)
+    if not shutil.which("gringo"):
+        stop("gringo is missing (Debian package gringo)")
+    if not os.access("/usr/bin/time", os.X_OK):
+        stop("/usr/bin/time is missing (Debian package time)")
+
+
 def build_zeb():
     build = os.path.join(REPO, "build-release")
-    subprocess.run(["cmake", "-S", REPO, "-B", build, "-DCMAKE_BUILD_TYPE=Release", "-DZEB_TESTS=OFF"],
-                   check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build, "--target", "zeb", "-j8"], check=True, stdout=subprocess.DEVNULL)
+    jobs = os.environ.get("JOBS", str(os.cpu_count() or 1))
+    run_quietly(["cmake", "-S", REPO, "-B", build, "-DCMAKE_BUILD_TYPE=Release", "-DZEB_TESTS=OFF"])
+    run_quietly(["cmake", "--build", build, "--target", "zeb", "-j", jobs])
     return os.path.join(build, "zeb")
-
-
-def ensure_gringo():
-    if shutil.which("gringo"):
-        return
-    subprocess.run(["apt-get", "install", "-y", "gringo"], check=True)
 
 
 def measure(command, path):
@@ -82,17 +101,18 @@ def main():
     parser.add_argument("--size", choices=["small", "medium", "large"], default="large")
     parser.add_argument("--runs", type=int, default=1)
     parser.add_argument("--zeb", help="zeb binary (default: a Release build in build-release/)")
-    parser.add_argument("--generators", default=GENERATORS, help="folder of the generators (default: %(default)s)")
     args = parser.parse_args()
+    for family in args.families:
+        if family not in SIZES:
+            stop("unknown family %s (%s)" % (family, ", ".join(SIZES)))
+    setup()
     zeb = args.zeb or build_zeb()
-    ensure_gringo()
     column = ["small", "medium", "large"].index(args.size)
     print(f"{'family':<10}{'N':>8}{'zeb s':>9}{'gringo s':>10}{'ratio':>7}{'zeb MB':>9}{'gringo MB':>11}{'ratio':>7}")
     total_zeb = total_gringo = 0.0
     with tempfile.TemporaryDirectory() as work:
         for family in args.families:
             n = SIZES[family][column]
-            generator = os.path.join(args.generators, family + ".py")
             core = os.path.join(work, f"{family}.dl")
             theirs = os.path.join(work, f"{family}.lp")
             if family == "read":
@@ -100,9 +120,9 @@ def main():
                 theirs = core
             else:
                 with open(core, "w") as out:
-                    subprocess.run([sys.executable, generator, str(n), "--syntax", "core"], stdout=out, check=True)
+                    out.write(generate.program(family, n, "core"))
                 with open(theirs, "w") as out:
-                    subprocess.run([sys.executable, generator, str(n)], stdout=out, check=True)
+                    out.write(generate.program(family, n, "gringo"))
             zt, zm, zs = median_run([zeb] + ZEB_OPTIONS.get(family, []), core, args.runs)
             gt, gm, _ = median_run(["gringo"], theirs, args.runs)
             if family != "read":  # the total is over the grounding families

@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # Magic sets on a query that needs only part of the program: the query
-# path(1,X)? over the left-linear transitive closure of a random graph (default 2,000
-# nodes, 4,000 edges), grounded with magic sets (the default) and without
-# (-ODMS-). Prints both wall times, peak memories and the speed-up.
-#
-# usage: bash bench/magic_sets.sh [nodes] [edges]   (builds a Release zeb)
-set -e
-cd "$(dirname "$0")/.."
+# path(1,X)? over the left-linear transitive closure of a random graph
+# (default 2,000 nodes, 4,000 edges), grounded with magic sets (the default)
+# and without (-ODMS-). Prints both wall times, peak memories and the
+# speed-up.
+#   bench/magic_sets.sh [nodes] [edges]
+set -euo pipefail
+usage="bench/magic_sets.sh [nodes] [edges]"
+source "$(dirname "$0")/common.sh"
 nodes=${1:-2000}
 edges=${2:-4000}
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DZEB_TESTS=OFF >/dev/null
-cmake --build build -j "$(nproc)" --target zeb >/dev/null
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+bench_numbers "$nodes" "$edges"
+bench_packages time python3
+bench_need /usr/bin/time=time python3=python3
+bench_build zeb
+bench_scratch
 python3 - "$nodes" "$edges" > "$work/tc.dl" <<'PY'
 import random, sys
 n, m = int(sys.argv[1]), int(sys.argv[2])
@@ -28,13 +30,16 @@ print("path(1,X)?")
 for a, b in sorted(edges):
     print(f"edge({a},{b}).")
 PY
+# Grounds the program with the given options; prints one row and leaves
+# the wall time in $secs.
 measure() {  # label, options...
-  local label=$1; shift
-  /usr/bin/time -f "%e %M" -o "$work/time" ./build/zeb "$@" "$work/tc.dl" > "$work/out"
+  local label=$1 kb
+  shift
+  /usr/bin/time -f "%e %M" -o "$work/time" "$build/zeb" "$@" "$work/tc.dl" > "$work/out"
   read -r secs kb < "$work/time"
   printf '%-18s %8.2f s %8d KB %10d output lines\n' "$label" "$secs" "$kb" "$(wc -l < "$work/out")"
-  echo "$secs"
 }
-with=$(measure "magic sets" | tee /dev/stderr | tail -1)
-without=$(measure "without (-ODMS-)" -ODMS- | tee /dev/stderr | tail -1)
-python3 -c "import sys; w,o=float(sys.argv[1]),float(sys.argv[2]); print(f'speed-up: {o/max(w,0.01):.1f}x')" "$with" "$without"
+measure "magic sets"
+with=$secs
+measure "without (-ODMS-)" -ODMS-
+awk -v w="$with" -v o="$secs" 'BEGIN { printf "speed-up: %.1fx\n", o / (w < 0.01 ? 0.01 : w) }'

@@ -4,19 +4,17 @@
 #     each, with executability, effects, inertia and noConcurrency) and plan
 #     length 1, so that reading and translating the statements dominates;
 #  2. grounding: blocks world with B blocks and plan length L.
-#   bench/planning.sh [build-dir] [N] [B] [L]
+#   bench/planning.sh [N] [B] [L]   (defaults 2000, 6, 6)
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-build=${1:-$here/../build-release}
-switches=${2:-2000}
-blocks=${3:-6}
-length=${4:-6}
-if [ ! -x "$build/zeb" ]; then
-  cmake -S "$here/.." -B "$build" -DCMAKE_BUILD_TYPE=Release -DZEB_TESTS=OFF >/dev/null
-  cmake --build "$build" --target zeb -j8 >/dev/null 2>&1
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+usage="bench/planning.sh [N] [B] [L]"
+source "$(dirname "$0")/common.sh"
+switches=${1:-2000}
+blocks=${2:-6}
+length=${3:-6}
+bench_numbers "$switches" "$blocks" "$length"
+bench_packages
+bench_build zeb
+bench_scratch
 
 awk -v n="$switches" 'BEGIN {
   printf "fluents:"; for (i = 0; i < n; i++) printf " on%d.", i; print "";
@@ -55,19 +53,7 @@ initially:
 goal: on(1,$blocks)? ($length)
 EOF
 
-best() {  # command...: best wall-clock seconds of three runs
-  local best="" t
-  for run in 1 2 3; do
-    local start=$(date +%s.%N)
-    "$@" > "$work/out" 2> "$work/err" || true
-    local end=$(date +%s.%N)
-    t=$(echo "$end - $start" | bc)
-    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc)" = 1 ]; then best=$t; fi
-  done
-  echo "$best"
-}
-
-t1=$(best "$build/zeb" -FP "$work/switches.plan")
-echo "translation: $switches switches ($(wc -l < "$work/switches.plan") lines): ${t1}s, $(grep -c . "$work/out") output lines"
-t2=$(best "$build/zeb" -FP "$work/blocks.dl" "$work/blocks.plan")
-echo "grounding: blocks world, $blocks blocks, plan length $length: ${t2}s, $(grep -c . "$work/out") output lines"
+bench_best_of_three "$build/zeb" -FP "$work/switches.plan"
+echo "translation: $switches switches ($(wc -l < "$work/switches.plan") lines): ${best}s, $(grep -c . "$work/out") output lines"
+bench_best_of_three "$build/zeb" -FP "$work/blocks.dl" "$work/blocks.plan"
+echo "grounding: blocks world, $blocks blocks, plan length $length: ${best}s, $(grep -c . "$work/out") output lines"

@@ -3,18 +3,16 @@
 # read by a Release build of zeb. The program ends with one unsafe rule, so
 # the run stops right after reading (status 1) and the time measured is the
 # time to read the program.
-#   bench/read_large.sh [build-dir] [facts] [rules]
+#   bench/read_large.sh [facts] [rules]
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-build=${1:-$here/../build-release}
-facts=${2:-100000}
-rules=${3:-10000}
-if [ ! -x "$build/zeb" ]; then
-  cmake -S "$here/.." -B "$build" -DCMAKE_BUILD_TYPE=Release -DZEB_TESTS=OFF >/dev/null
-  cmake --build "$build" --target zeb -j8 >/dev/null 2>&1
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+usage="bench/read_large.sh [facts] [rules]"
+source "$(dirname "$0")/common.sh"
+facts=${1:-100000}
+rules=${2:-10000}
+bench_numbers "$facts" "$rules"
+bench_packages
+bench_build zeb
+bench_scratch
 program=$work/large.dl
 
 # Facts over 50 predicates with two arguments (constants and integers);
@@ -36,15 +34,8 @@ awk -v facts="$facts" -v rules="$rules" 'BEGIN {
 }' > "$program"
 
 size=$(wc -c < "$program")
-best=""
-for run in 1 2 3; do
-  start=$EPOCHREALTIME
-  status=0
-  "$build/zeb" "$program" > /dev/null 2> "$work/err" || status=$?
-  end=$EPOCHREALTIME
-  if [ "$status" != 1 ] || [ "$(cat "$work/err")" != "$program: line $((facts + rules + 1)): Rule is not safe." ]; then
-    echo "unexpected result (status $status):"; head -5 "$work/err"; exit 1
-  fi
-  best=$(awk -v s="$start" -v e="$end" -v b="$best" 'BEGIN { t = e - s; if (b == "" || t < b) b = t; printf "%.3f", b }')
-done
+bench_best_of_three "$build/zeb" "$program"
+if [ "$status" != 1 ] || [ "$(cat "$work/err")" != "$program: line $((facts + rules + 1)): Rule is not safe." ]; then
+  echo "unexpected result (status $status):"; head -5 "$work/err"; exit 1
+fi
 echo "read $facts facts and $rules rules ($size bytes): best of 3 runs ${best}s"

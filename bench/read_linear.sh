@@ -4,18 +4,15 @@
 # rule bodies of many literals. Each input is read by a Release build of zeb
 # and the best of three wall-clock times is printed with the exit status
 # (most inputs are refused after reading, which is what is timed).
-#   bench/read_linear.sh [build-dir] [count]
+#   bench/read_linear.sh [count]   (default 200000)
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-build=${1:-$here/../build-release}
-count=${2:-200000}
-if [ ! -x "$build/zeb" ]; then
-  cmake -S "$here/.." -B "$build" -DCMAKE_BUILD_TYPE=Release -DZEB_TESTS=OFF >/dev/null
-  cmake --build "$build" --target zeb -j8 >/dev/null 2>&1
-fi
-build=$(cd "$build" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+usage="bench/read_linear.sh [count]"
+source "$(dirname "$0")/common.sh"
+count=${1:-200000}
+bench_numbers "$count"
+bench_packages
+bench_build zeb
+bench_scratch
 cd "$work"
 
 nuls() { head -c "$count" /dev/zero; }
@@ -70,15 +67,9 @@ awk -v n="$count" 'BEGIN {
 }' > body_chain.dl
 
 run() {  # label, arguments...
-  local label=$1 best="" status=0
+  local label=$1
   shift
-  for _ in 1 2 3; do
-    local start=$EPOCHREALTIME
-    status=0
-    "$build/zeb" "$@" > /dev/null 2>&1 < /dev/null || status=$?
-    local end=$EPOCHREALTIME
-    best=$(awk -v s="$start" -v e="$end" -v b="$best" 'BEGIN { t = e - s; if (b == "" || t < b) b = t; printf "%.3f", b }')
-  done
+  bench_best_of_three "$build/zeb" "$@"
   printf '%-22s %8ss  (status %s)\n' "$label" "$best" "$status"
 }
 

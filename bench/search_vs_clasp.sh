@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Search benchmark against clasp, on a Release build, first answer set:
-#  - zeb: the test-only zeb_solve reads, grounds and searches the core
-#    program; the search's time is its processor time (user and system)
-#    less that of zeb, which reads and grounds the same program and writes
-#    the ground program;
+#  - zeb: zeb_solve reads, grounds and searches the core program; the
+#    search's time is its processor time (user and system) less that of
+#    zeb, which reads and grounds the same program and writes the ground
+#    program;
 #  - clasp and clasp --no-lookback (no learning, no backjumping, no
 #    restarts: a plain choice-point search like zeb's) on the same ground
 #    program (zeb's numeric output, turned into a clingo program by
@@ -13,24 +13,21 @@
 # Every run is capped at CAP seconds (default 120); a capped run counts
 # CAP in the sums and is marked ">". The last line sums the columns and
 # gives the worst ratio of zeb to clasp --no-lookback.
-# Families from ../shared/bench: queens, colorhard (random 3-colouring near
-# the threshold, satisfiable and not), hamcycle. ZEB_OPTS adds options to
-# zeb's search (for instance look-ahead criteria: ZEB_OPTS=--heuristic=12).
-#   bench/search_vs_clasp.sh [build-dir]
+# Families from bench/generate.py: queens, colorhard (random 3-colouring
+# near the threshold, satisfiable and not), hamcycle; an instance is
+# family:size[:seed]. ZEB_OPTS adds options to zeb's search (for instance
+# look-ahead criteria: ZEB_OPTS=--heuristic=12).
+#   bench/search_vs_clasp.sh
 #   INSTANCES="queens:18 colorhard:300:2" bench/search_vs_clasp.sh
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-build=${1:-$here/../build-release}
-generators=${GENERATORS:-$here/../../shared/bench}
-[ -d "$generators" ] || { echo "no benchmark generators in $generators (expected ../shared/bench beside the repository)"; exit 1; }
+usage="bench/search_vs_clasp.sh"
+source "$(dirname "$0")/common.sh"
+[ $# -eq 0 ] || { echo "usage: $usage"; exit 1; }
 cap=${CAP:-120}
-if [ ! -x "$build/tests/zeb_solve" ]; then
-  cmake -S "$here/.." -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$build" --target zeb zeb_solve numeric_to_clingo -j8 >/dev/null 2>&1
-fi
-command -v clasp >/dev/null && command -v gringo >/dev/null || { echo "clasp and gringo are needed"; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+bench_packages time gringo clasp python3
+bench_need /usr/bin/time=time timeout=coreutils gringo=gringo clasp=clasp python3=python3
+bench_build zeb zeb_solve numeric_to_clingo
+bench_scratch
 
 default="queens:18 queens:19 queens:20 queens:21 queens:22 queens:23 queens:24"
 for n in 300 350 400; do for seed in 1 2 3; do default+=" colorhard:$n:$seed"; done; done
@@ -57,13 +54,13 @@ rows=$work/rows
 : > "$rows"
 for instance in $instances; do
   IFS=: read -r family size seed <<< "$instance"
-  python3 "$generators/$family.py" --syntax core --seed "${seed:-1}" "$size" > "$work/p.dl"
+  python3 "$repo/bench/generate.py" "$family" "$size" --syntax core --seed "${seed:-1}" > "$work/p.dl"
   groundTime=$(seconds "$build/zeb" "$work/p.dl")
   # shellcheck disable=SC2086
-  zebTime=$(minus "$(seconds "$build/tests/zeb_solve" -n=1 ${ZEB_OPTS:-} "$work/p.dl")" "$groundTime")
+  zebTime=$(minus "$(seconds "$build/zeb_solve" -n=1 ${ZEB_OPTS:-} "$work/p.dl")" "$groundTime")
   result=$(head -c 1 "$work/out")
   "$build/zeb" "$work/p.dl" > "$work/g.num"
-  "$build/tests/numeric_to_clingo" < "$work/g.num" > "$work/g.lp"
+  "$build/numeric_to_clingo" < "$work/g.num" > "$work/g.lp"
   gringo --output=smodels "$work/g.lp" > "$work/g.sm"
   claspTime=$(claspSeconds -n 1 "$work/g.sm")
   plainTime=$(claspSeconds --no-lookback -n 1 "$work/g.sm")

@@ -4,7 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "builtins/aggregate_function.h"
+#include "builtins/aggregate_kinds.h"
 
 namespace zeb {
 
@@ -31,6 +31,22 @@ void appendOnce(std::list<int32_t>& out, std::unordered_set<int64_t>& seen, int6
 }
 
 }  // namespace
+
+// ---- creation ----------------------------------------------------------------
+
+std::unique_ptr<AGGREGATEFUNCTION> makeAggregateFunction(const AGGREGATE_SPEC& spec) {
+    std::unique_ptr<AGGREGATEFUNCTION> f;
+    switch (spec.kind) {
+        case AGGR_COUNT: f = std::make_unique<COUNTFUNCTION>(spec); break;
+        case AGGR_MAX: f = std::make_unique<MAXFUNCTION>(spec); break;
+        case AGGR_MIN: f = std::make_unique<MINFUNCTION>(spec); break;
+        case AGGR_SUM: f = std::make_unique<SUMFUNCTION>(spec); break;
+        case AGGR_TIMES: f = std::make_unique<TIMESFUNCTION>(spec); break;
+        default: return nullptr;
+    }
+    f->reset();
+    return f;
+}
 
 // ---- #count ------------------------------------------------------------------
 

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "builtins/builtins.h"
-#include "driver/options.h"
+#include "core/settings.h"
 
 namespace zeb {
 

@@ -3,6 +3,8 @@
 
 namespace zeb {
 
+BUILTIN_TABLE_TYPE BUILTIN_TABLE;
+
 const BUILTIN_TYPE* BUILTIN_TABLE_TYPE::registerBuiltin(uint64_t pred, std::unique_ptr<BUILTIN_TYPE> obj) {
     auto [it, inserted] = map_.try_emplace(pred, nullptr);
     if (inserted) it->second = std::move(obj);
@@ -23,6 +25,19 @@ void clearBuiltinTable() { BUILTIN_TABLE.clear(); }
 int32_t builtinNumberOfInputs(uint64_t pred) {
     const BUILTIN_TYPE* b = BUILTIN_TABLE.find(pred);
     return b ? b->getNumberOfInputs() : 0;
+}
+
+bool builtinBindsTerm(const ATOM& builtin, const TERM& t) {
+    size_t i = 0;
+    for (; i < builtin.args.size(); ++i) {
+        const TERM& a = builtin.args[i];
+        if ((a.isVariable() && a == t) || (a.isComplex() && COMPLEX_TERM::contains(complexOf(a), t))) break;
+    }
+    if (i == builtin.args.size()) return false;
+    int64_t k = builtinNumberOfInputs(builtin.predicate);
+    if (k == 0) return true;
+    if (k < 0) k += static_cast<int64_t>(builtin.args.size());
+    return static_cast<int64_t>(i) >= k;
 }
 
 }  // namespace zeb

@@ -74,4 +74,8 @@ void clearBuiltinTable();
 // getNumberOfInputs of the builtin of pred; 0 when it has none.
 int32_t builtinNumberOfInputs(uint64_t pred);
 
+// For a builtin atom: whether the builtin can bind t (its first occurrence
+// lies in an output position).
+bool builtinBindsTerm(const ATOM& builtin, const TERM& t);
+
 }  // namespace zeb

@@ -4,10 +4,9 @@
 #include <algorithm>
 #include <iostream>
 
-#include "builtins/aggregate_function.h"
-#include "builtins/builtin_table.h"
-#include "driver/errors.h"
-#include "grounding/aggregate_tables.h"
+#include "core/aggregate_function.h"
+#include "core/errors.h"
+#include "core/aggregate_tables.h"
 
 namespace zeb {
 
@@ -98,19 +97,6 @@ bool ATOM::complementaryAtom(const std::vector<TERM>& arguments, ATOM& out) cons
 
 bool ATOM::hasComplementaryPredicate() const {
     return PREDICATE_TABLE.find(complementName(name())).ok;
-}
-
-bool ATOM::builtinBindsTerm(const TERM& t) const {
-    size_t i = 0;
-    for (; i < args.size(); ++i) {
-        const TERM& a = args[i];
-        if ((a.isVariable() && a == t) || (a.isComplex() && COMPLEX_TERM::contains(complexOf(a), t))) break;
-    }
-    if (i == args.size()) return false;
-    int64_t k = builtinNumberOfInputs(predicate);
-    if (k == 0) return true;
-    if (k < 0) k += static_cast<int64_t>(args.size());
-    return static_cast<int64_t>(i) >= k;
 }
 
 bool ATOM::allVariablesIn(const TERM_SET& variables) const {

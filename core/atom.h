@@ -77,9 +77,6 @@ struct ATOM {
     // arguments; false when that predicate was never registered.
     bool complementaryAtom(const std::vector<TERM>& arguments, ATOM& out) const;
     bool hasComplementaryPredicate() const;
-    // For a builtin atom: whether the builtin can bind t (its first
-    // occurrence lies in an output position).
-    bool builtinBindsTerm(const TERM& t) const;
     // Whether every argument that is a variable is in the set (other
     // arguments, complex ones included, are not examined).
     bool allVariablesIn(const TERM_SET& variables) const;

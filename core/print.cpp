@@ -4,7 +4,7 @@
 
 #include <charconv>
 
-#include "builtins/aggregate_function.h"
+#include "core/aggregate_function.h"
 #include "core/store.h"
 
 namespace zeb {

@@ -9,7 +9,7 @@
 
 #include "core/atom.h"
 #include "core/statement.h"
-#include "grounding/ground_program.h"
+#include "core/ground_program.h"
 
 namespace zeb {
 

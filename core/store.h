@@ -14,13 +14,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "builtins/builtin_table.h"
 #include "core/atom.h"
 #include "core/statement.h"
 #include "core/term.h"
 #include "core/timer.h"
-#include "grounding/aggregate_tables.h"
-#include "grounding/ground_program.h"
+#include "core/aggregate_tables.h"
+#include "core/ground_program.h"
 
 namespace zeb {
 

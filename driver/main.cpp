@@ -5,7 +5,7 @@
 #endif
 
 #include "driver/driver.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 
 int main(int argc, char** argv) {
 #ifdef __GLIBC__

@@ -1,5 +1,6 @@
-// The command line: every option setting as a plain global, the option walk,
-// the banner and the usage texts, and the readers of integer and list options.
+// The command line: the option walk that fills the settings of
+// core/settings.h, the banner and the usage texts, and the readers of
+// integer and list options.
 #pragma once
 
 #include <cstdint>
@@ -10,101 +11,6 @@
 #include <vector>
 
 namespace zeb {
-
-// ---- Answer counting, integers, reasoning and checks ----
-extern int maxInt;                      // -N=; -1 while unset
-extern std::vector<uint32_t> costBound; // -costbound=; UINT32_MAX: no bound on that level
-extern bool costBoundGiven;
-extern bool detRequested;               // -det
-extern bool wellFounded;                // -wf, --well-founded
-extern bool instantiateOnly;            // -instantiate
-extern bool finiteCheckOn;              // -finitecheck, -nofinitecheck
-extern uint32_t maxNesting;             // -maxnesting=; 0: no limit
-extern uint32_t maxListLength;          // -maxlist=; 0: no limit
-
-// ---- Output and diagnostics ----
-// (outputFilter, positiveOutputFilter and satlikeOutput live in core/store.h;
-// verbose and waitBeforeExit in driver/errors.h.)
-extern bool factsInOutput;              // -facts, -nofacts
-extern bool wcTrace;                    // -wctrace
-extern bool printWitness;               // --witness
-extern bool silent;                     // -silent
-extern bool printDepGraphsRequested;    // --depgraph
-extern int statsLevel;                  // -stats 1, -stats++ 2
-extern bool groundingTrace;             // -stats-grounding++
-extern bool printMagicOnly;             // --print-magic
-
-// Bits of listingRequests, one per --print-* listing.
-enum LISTING_REQUEST : uint32_t {
-    LIST_EDB = 1,
-    LIST_IDB = 2,
-    LIST_GROUND_IDB = 4,
-    LIST_CONSTRAINTS = 8,
-    LIST_GROUND_CONSTRAINTS = 16,
-    LIST_WEAK_CONSTRAINTS = 32,
-    LIST_GROUND_WEAK_CONSTRAINTS = 64,
-    LIST_INTERPRETATION = 128,
-};
-extern uint32_t listingRequests;
-
-// ---- Settings kept for the answer-set search ----
-extern bool negativePossiblyTrue;       // --negpts, --pospts
-extern int lookaheadCacheSize;          // --ptcache=
-extern bool complementCounters;         // --complpt, --nocomplpt
-extern int combineComplementMode;       // --combinecomplpt=
-extern bool canChooseComplement;        // --canchoosecomplpt, --cannotchoosecomplpt
-extern bool gusOn;                      // --GUS, --noGUS
-extern bool heuristicsOn;               // -OH, -OH-
-extern int MC_MODE;                     // -OMm=
-extern bool partialModelCheckOn;        // -OPf, -OPf-
-// (heuristicCriteria, checkHeuristicCriteria, combinedHeuristicCriteria live
-// in core/store.h.)
-
-// ---- Optimisations ----
-extern bool disjunctiveMagicSetsOn;
-extern bool magicSetsFinalSubsumptionOn;
-extern bool optimizedMagicSetsOn;
-extern bool magicSetsRequested;
-extern bool subsumptionCheckOn;
-extern bool basicRewritingOn;
-extern bool projectionRewritingOn;
-extern bool deleteFalseRulesOn;
-extern bool propositionalGrounderOn;
-extern int bodyReorderingLevel;         // -OGo0, -OGo1, -OGo2
-extern bool semiNaiveOn;                // -OGs, -OGs-
-
-// ---- Front-ends and planning ----
-// (FRONTEND_MODE lives in driver/errors.h.)
-extern int DIAGNOSIS_MODE;              // 0 plain, 1 subset minimal, 2 single error, 3 minimum cost
-extern int PLANNING_MODE;               // bits: 4 interactive (-FP), 2 optimistic, 1 secure; 0 for -FPc
-extern int secureCheckMethod;
-extern int soundCheckMethod;
-extern int completeCheckMethod;
-extern int planLength;
-extern uint32_t minActionsPerTime;
-extern uint32_t maxActionsPerTime;
-extern uint32_t planCacheSize;
-extern bool readStdin;                  // --
-
-// Other names under which the grounder, the front-ends and the search know
-// some of these settings.
-extern int& groundingOrderMode;
-extern bool& semiNaiveMode;
-extern int& statisticsLevel;
-extern bool& printFacts;
-extern bool& silentOutput;
-extern bool& lookaheadHeuristic;
-extern bool& forwardPartialChecks;
-extern bool& negativePtLiterals;
-extern bool& useComplementCounters;
-extern int& combineComplementKind;
-extern int& ptCacheSize;
-
-// The input files named on the command line, in their order.
-extern std::vector<std::string> inputFiles;
-
-// The largest unsigned 32-bit value stands for "no bound" in costBound.
-inline constexpr uint32_t NO_COST_BOUND = UINT32_MAX;
 
 // Reads the command line into the settings, queues the input files and
 // compiles the -c pattern first. CONTINUE: the run goes on. END_SUCCESS:
@@ -131,9 +37,5 @@ void readNamedConstantOption(const char* word);
 void printBanner();
 void printUsage(std::ostream& os, bool detailed);
 void printLicense();
-
-// Restores every setting to its initial value (tests run many walks in one
-// process).
-void resetOptions();
 
 }  // namespace zeb

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/statement.h"
-#include "grounding/ground_program.h"
+#include "core/ground_program.h"
 
 namespace zeb {
 

@@ -4,10 +4,10 @@
 
 #include <set>
 
-#include "builtins/aggregate_function.h"
+#include "core/aggregate_function.h"
 #include "core/store.h"
-#include "driver/errors.h"
-#include "driver/options.h"
+#include "core/errors.h"
+#include "core/settings.h"
 
 namespace zeb {
 

@@ -10,7 +10,8 @@
 
 #include "core/print.h"
 #include "core/store.h"
-#include "grounding/aggregate_tables.h"
+#include "core/aggregate_tables.h"
+#include "grounding/aggregate_instances.h"
 #include "grounding/instantiator.h"
 
 namespace zeb {

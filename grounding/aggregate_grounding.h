@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "builtins/aggregate_function.h"
+#include "core/aggregate_function.h"
 #include "core/atom.h"
 #include "core/term.h"
 

@@ -10,7 +10,7 @@
 
 #include "core/term.h"
 #include "grounding/inline_vector.h"
-#include "grounding/packed_term.h"
+#include "core/packed_term.h"
 
 namespace zeb {
 

@@ -9,7 +9,7 @@
 
 #include "builtins/builtin_table.h"
 #include "core/atom.h"
-#include "driver/options.h"
+#include "core/settings.h"
 
 namespace zeb {
 

@@ -7,8 +7,8 @@
 #include "core/print.h"
 #include "core/rule_runs.h"
 #include "core/store.h"
-#include "driver/errors.h"
-#include "driver/options.h"
+#include "core/errors.h"
+#include "core/settings.h"
 #include "grounding/instantiator.h"
 
 namespace zeb {

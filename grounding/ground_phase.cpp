@@ -9,8 +9,8 @@
 #include "analysis/depgraph.h"
 #include "core/store.h"
 #include "core/timer.h"
-#include "driver/errors.h"
-#include "driver/options.h"
+#include "core/errors.h"
+#include "core/settings.h"
 #include "grounding/instantiator.h"
 
 namespace zeb {

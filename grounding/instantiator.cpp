@@ -16,8 +16,8 @@
 #include "core/rule_runs.h"
 #include "core/store.h"
 #include "core/timer.h"
-#include "driver/errors.h"
-#include "driver/options.h"
+#include "core/errors.h"
+#include "core/settings.h"
 
 namespace zeb {
 

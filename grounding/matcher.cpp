@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "core/store.h"
-#include "driver/errors.h"
-#include "driver/options.h"
+#include "core/errors.h"
+#include "core/settings.h"
 #include "grounding/builtin_call.h"
 #include "grounding/instantiator.h"
 

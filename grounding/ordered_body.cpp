@@ -6,11 +6,11 @@
 #include <cmath>
 #include <iostream>
 
-#include "builtins/aggregate_function.h"
+#include "core/aggregate_function.h"
 #include "builtins/builtin_table.h"
 #include "core/print.h"
-#include "driver/errors.h"
-#include "driver/options.h"
+#include "core/errors.h"
+#include "core/settings.h"
 #include "grounding/predicate_statistics.h"
 
 namespace zeb {
@@ -47,6 +47,15 @@ const LITERAL* innerLiteral(const LITERAL& l) {
 
 bool termBound(const TERM& t, const std::vector<uint8_t>& bound) {
     return !anyVariable(t, [&](const TERM& v) { return !(v.variableNumber() < bound.size() && bound[v.variableNumber()]); });
+}
+
+// Whether a variable of t, at any depth, occurs twice or more in the body.
+bool hasSharedVariable(const TERM& t, const std::vector<uint32_t>& occurrences) {
+    if (t.isVariable()) return t.variableNumber() < occurrences.size() && occurrences[t.variableNumber()] >= 2;
+    if (!t.isComplex()) return false;
+    for (const TERM& a : complexOf(t).args)
+        if (hasSharedVariable(a, occurrences)) return true;
+    return false;
 }
 
 void bindTerm(const TERM& t, std::vector<uint8_t>& bound) {
@@ -117,37 +126,16 @@ uint32_t ORDERED_BODY::literalSize(uint32_t written) const {
 bool ORDERED_BODY::isLooseLiteral(const LITERAL& l) const {
     int32_t kind = l.atom.kind();
     if (kind == PRED_BUILTIN || kind == PRED_AGGREGATE || l.atom.args.empty()) return false;
-    auto once = [&](uint32_t v) { return v >= occurrences.size() || occurrences[v] < 2; };
-    if (l.negated) {
-        // A negated literal binds nothing: it is loose only when none of its
-        // variables, in any argument, occurs elsewhere, or it would be
-        // evaluated before the literals that bind them.
-        TERM_SET variables;
-        collectVariables(l.atom.args, variables);
-        for (const TERM& v : variables)
-            if (!once(v.variableNumber())) return false;
-    }
-    const std::vector<TERM>* args = &l.atom.args;
-    for (size_t i = 0; i < args->size(); ++i) {
-        const TERM& t = (*args)[i];
-        if (t.isVariable()) {
-            if (!once(t.variableNumber())) return false;
-            continue;
-        }
-        if (!t.isComplex()) return false;
-        // Walk the first function term or list; the literal is loose when
-        // every variable inside occurs once.
-        const COMPLEX_TERM* c = &complexOf(t);
-        for (size_t k = 0; k < c->args.size(); ++k) {
-            const TERM& a = c->args[k];
-            if (a.isVariable()) {
-                if (!once(a.variableNumber())) return false;
-            } else if (a.isComplex()) {
-                c = &complexOf(a);
-                k = static_cast<size_t>(-1);
-            }
-        }
-        return true;
+    // A loose literal shares no variable with the rest of the body, so it
+    // neither restricts nor feeds any other literal: every variable counts,
+    // in any argument and inside function terms and lists at every depth.
+    for (const TERM& t : l.atom.args)
+        if (hasSharedVariable(t, occurrences)) return false;
+    // A constant or integer argument before the first function term or list
+    // makes the literal selective enough to join early.
+    for (const TERM& t : l.atom.args) {
+        if (t.isComplex()) break;
+        if (!t.isVariable()) return false;
     }
     return true;
 }
@@ -243,26 +231,41 @@ ORDERED_BODY::ORDERED_BODY(const CONJUNCTION& body, const GROUNDING_COUNTS& c, b
                               [&](uint32_t j) { return body[j].atom.kind() != PRED_AGGREGATE; });
         for (uint32_t i = 0; i < positiveCount; ++i) position[order[i]] = i;
     }
-    if (groundingOrderMode != 2 && aggregateState != 0) placeAssignmentsFirst();
     collectGlobalVariables();
+    if (groundingOrderMode != 2 && aggregateState != 0) placeAssignmentsFirst();
     if (!emptyVariant && groundingOrderMode == 2) orderBody();
     computeBindingPositions();
 }
 
 // The orders without greedy selection keep the written order among the
 // positive aggregates, except that assignments come first: an aggregate
-// compared with an assigned variable can only be judged after it.
+// compared with an assigned variable can only be judged after it. Among the
+// assignments, one whose set reads the variable of another comes after it.
 void ORDERED_BODY::placeAssignmentsFirst() {
     std::vector<uint32_t> at;  // evaluation positions of positive aggregates
     for (uint32_t i = 0; i < positiveCount; ++i)
         if (literalAt(i).atom.kind() == PRED_AGGREGATE) at.push_back(i);
     std::vector<uint32_t> written;
     for (uint32_t i : at) written.push_back(order[i]);
-    auto assigns = [&](uint32_t j) {
+    auto assigned = [&](uint32_t j) -> int64_t {
         const AGGREGATE_ATOM& a = *(*body_)[j].atom.aggregate;
-        return a.assignment && a.lowerGuard.isVariable();
+        return a.assignment && a.lowerGuard.isVariable() ? a.lowerGuard.variableNumber() : -1;
     };
-    std::stable_partition(written.begin(), written.end(), assigns);
+    auto assignments = std::stable_partition(written.begin(), written.end(), [&](uint32_t j) { return assigned(j) >= 0; });
+    // Stable: the first assignment that waits for no other one still to
+    // come is placed next; a cycle keeps its written order.
+    std::vector<uint32_t> waiting(written.begin(), assignments), placed;
+    while (!waiting.empty()) {
+        auto ready = std::find_if(waiting.begin(), waiting.end(), [&](uint32_t j) {
+            return std::none_of(waiting.begin(), waiting.end(), [&](uint32_t k) {
+                return k != j && globalVariables[j].count(static_cast<uint32_t>(assigned(k))) != 0;
+            });
+        });
+        if (ready == waiting.end()) ready = waiting.begin();
+        placed.push_back(*ready);
+        waiting.erase(ready);
+    }
+    std::copy(placed.begin(), placed.end(), written.begin());
     for (size_t k = 0; k < at.size(); ++k) {
         order[at[k]] = written[k];
         position[written[k]] = at[k];
@@ -356,6 +359,15 @@ bool ORDERED_BODY::enumeratesValues(const LITERAL& l) const {
     return inner && !((*counts.complete)[inner->atom.predicate] && (*counts.allTrue)[inner->atom.predicate]);
 }
 
+int ORDERED_BODY::enumerationRank(const LITERAL& l, const std::vector<uint8_t>& bound) const {
+    if (!enumeratesValues(l)) return 0;
+    uint32_t guard = l.atom.aggregate->lowerGuard.variableNumber();
+    uint32_t written = static_cast<uint32_t>(&l - &(*body_)[0]);
+    for (uint32_t v : globalVariables[written])
+        if (v != guard && !bound[v]) return 1;
+    return 2;
+}
+
 int ORDERED_BODY::classifyLiteral(const LITERAL& l, const std::vector<uint8_t>& bound) const {
     int32_t kind = l.atom.kind();
     if (kind == PRED_AGGREGATE) return isAggregateReady(l, bound) ? CLASS_READY_AGGREGATE : CLASS_BLOCKED_AGGREGATE;
@@ -374,8 +386,10 @@ int ORDERED_BODY::classifyLiteral(const LITERAL& l, const std::vector<uint8_t>& 
         if (!termBound(l.atom.args[i], bound)) inputsBound = false;
     if (id == BI_RAND) return (allBound || inputsBound) ? CLASS_RAND : CLASS_BLOCKED_BUILTIN;
     if (allBound) return CLASS_BOUND_BUILTIN;
-    if (id == BI_INT) return CLASS_INT_GENERATOR;
-    return inputsBound ? CLASS_BOUND_BUILTIN : CLASS_BLOCKED_BUILTIN;
+    // Also "#int" waits until its limits are bound: read unbound, they
+    // would lose every instance.
+    if (!inputsBound) return CLASS_BLOCKED_BUILTIN;
+    return id == BI_INT ? CLASS_INT_GENERATOR : CLASS_BOUND_BUILTIN;
 }
 
 void ORDERED_BODY::orderBody() {
@@ -437,8 +451,9 @@ void ORDERED_BODY::orderBody() {
             } else if (d == CLASS_BLOCKED_AGGREGATE && c == CLASS_BLOCKED_AGGREGATE) {
                 // Only blocked aggregates remain: one that enumerates its
                 // candidate values comes first, since its variable may be
-                // what the others wait for.
-                wins = enumeratesValues(cand) && !enumeratesValues(literalAt(best));
+                // what the others wait for; and of those one whose set
+                // reads no variable still unbound but its own.
+                wins = enumerationRank(cand, bound) > enumerationRank(literalAt(best), bound);
             } else if (d == CLASS_BLOCKED_AGGREGATE && c == CLASS_NEGATIVE) {
                 // A negated literal with an unbound variable waits for the
                 // assignment that enumerates that variable's values.

@@ -54,6 +54,9 @@ public:
     // A blocked assignment aggregate whose set can still change: the matcher
     // enumerates its candidate values instead of computing one value.
     bool enumeratesValues(const LITERAL& l) const;
+    // 0: does not enumerate; 1: enumerates, but its set reads another
+    // variable that is still unbound; 2: can enumerate now.
+    int enumerationRank(const LITERAL& l, const std::vector<uint8_t>& bound) const;
     void swapPositions(uint32_t a, uint32_t b);
     // "Ordered Body:" trace lines.
     void print(std::string& out) const;

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "core/print.h"
-#include "driver/errors.h"
-#include "grounding/aggregate_tables.h"
-#include "grounding/ground_program.h"
+#include "core/errors.h"
+#include "core/aggregate_tables.h"
+#include "core/ground_program.h"
 #include "grounding/output_builder.h"
 
 namespace zeb {

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "builtins/aggregate_function.h"
+#include "core/aggregate_function.h"
 #include "core/atom.h"
 #include "core/term.h"
 #include "grounding/numeric_format.h"

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "core/term.h"
-#include "grounding/packed_term.h"
+#include "core/packed_term.h"
 
 namespace zeb {
 

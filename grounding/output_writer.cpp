@@ -6,7 +6,7 @@
 #include <unordered_set>
 
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "grounding/output_builder.h"
 
 namespace zeb {

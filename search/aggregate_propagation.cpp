@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "builtins/aggregate_function.h"
+#include "builtins/aggregate_kinds.h"
 #include "core/atom.h"
 #include "search/model_generator.h"
 

@@ -7,9 +7,9 @@
 
 #include "core/print.h"
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/grammar/import_export.h"
-#include "driver/options.h"
+#include "core/settings.h"
 #include "search/model_generator.h"
 
 namespace zeb {

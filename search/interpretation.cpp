@@ -7,14 +7,13 @@ void INTERPRETATION::undoToMarker() {
     while (!trail.empty()) {
         TrailEntry e = trail.back();
         trail.pop_back();
-        if (e.atom < 0) break;
-        uint8_t& v = values[static_cast<uint32_t>(e.atom)];
-        if (v == MUST_BE_TRUE)
-            --mustBeTrueCount;
-        else if (e.oldValue == MUST_BE_TRUE)
-            ++mustBeTrueCount;
-        v = static_cast<uint8_t>(e.oldValue);
+        if (e.atom < 0) {
+            mustBeTrueCount = static_cast<uint32_t>(e.oldValue);
+            break;
+        }
+        values[static_cast<uint32_t>(e.atom)] = static_cast<uint8_t>(e.oldValue);
     }
+    if (cost.levels() == 0) return;
     while (!costTrail.empty()) {
         CostTrailEntry e = costTrail.back();
         costTrail.pop_back();

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/cost_vector.h"
-#include "grounding/ground_program.h"
+#include "core/ground_program.h"
 
 namespace zeb {
 
@@ -27,8 +27,8 @@ inline bool isTrueInAnswerSet(int v) { return v > 3; }
 
 struct INTERPRETATION {
     struct TrailEntry {
-        int32_t atom;  // -1: choice marker
-        int32_t oldValue;
+        int32_t atom;      // -1: choice marker
+        int32_t oldValue;  // a marker's: mustBeTrueCount when it was pushed
     };
     struct CostTrailEntry {
         int32_t level;  // counts from 1; -1: choice marker
@@ -56,12 +56,15 @@ struct INTERPRETATION {
         values[atom] = value;
     }
 
+    // Without cost levels no cost ever changes: the cost trail then holds no
+    // markers either.
     void pushChoiceMarkers() {
-        trail.push_back({-1, 0});
-        costTrail.push_back({-1, 0});
+        trail.push_back({-1, static_cast<int32_t>(mustBeTrueCount)});
+        if (cost.levels() > 0) costTrail.push_back({-1, 0});
     }
     // Takes back every value and cost change since the last markers and
-    // removes them; mustBeTrueCount follows the values.
+    // removes them; mustBeTrueCount is again what it was at the marker, as
+    // every value since was taken back.
     void undoToMarker();
     // The weight of a violated weak constraint is added at its level.
     void addWeakConstraintCost(const GROUND_WEAK_CONSTRAINT& w);

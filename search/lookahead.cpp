@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <iostream>
 
-#include "driver/errors.h"
-#include "driver/options.h"
+#include "core/errors.h"
+#include "core/settings.h"
 #include "search/interpretation.h"
 
 namespace zeb {
@@ -308,14 +308,51 @@ int compareCandidates(const std::vector<uint32_t>& criteria, uint32_t n, uint32_
 
 // ---- the generator's side ----
 
+void MODEL_GENERATOR::startImplications() {
+    if (!skipImpliedLookaheads()) return;
+    if (derivedStamp.size() != atomCount) {
+        derivedStamp.assign(atomCount, 0);
+        derivedValue.assign(atomCount, UNDEFINED);
+    }
+    if (++derivedEpoch == 0) {  // wrapped: no stamp may look current
+        std::fill(derivedStamp.begin(), derivedStamp.end(), 0);
+        derivedEpoch = 1;
+    }
+}
+
+bool MODEL_GENERATOR::implied(uint32_t atom, uint8_t value) const {
+    if (derivedEpoch == 0 || derivedStamp[atom] != derivedEpoch) return false;
+    uint8_t derived = derivedValue[atom];
+    // A true atom does at least what a must-be-true one does, a supported
+    // one (TRUE, CONFIRMED_TRUE) what an atom assumed TRUE does.
+    return value == FALSE ? derived == FALSE : value == TRUE ? isTrueInAnswerSet(derived) : isTrueForPropagation(derived);
+}
+
+void MODEL_GENERATOR::verifyImpliedLookahead(uint32_t atom, uint8_t value) {
+    verifyingImplied = true;
+    bool failed = value == FALSE ? assumeAndUndo(atom, true, false, *current)
+                                 : assumeAndUndo(atom, false, value == TRUE, *current);
+    verifyingImplied = false;
+    if (failed) internalError("look-ahead implied by an earlier one");
+}
+
 bool MODEL_GENERATOR::lookaheadWithCounters(uint32_t atom, bool negative, INTERPRETATION& I,
                                             HeuristicCounters* positiveOut, HeuristicCounters* complementOut) {
     size_t flaggedLength = flaggedTrueList.size();
     bool result = true;
     bool positiveFailed = false;
+    // Asked before the first assumption, whose own derivations do not count
+    // for the second.
+    const uint8_t assumed = negative ? FALSE : TRUE, complement = negative ? MUST_BE_TRUE : FALSE;
+    const bool positiveImplied = positiveOut && implied(atom, assumed);
+    const bool complementImplied = complementOut && implied(atom, complement);
     if (positiveOut) {
         ++lookaheadCount;
-        if (assumeAndUndo(atom, negative, true, I)) {
+        if (positiveImplied) {
+            // a successful look-ahead whose counters nobody reads
+            ++impliedLookaheads;
+            if (verifyImplied) verifyImpliedLookahead(atom, assumed);
+        } else if (assumeAndUndo(atom, negative, true, I)) {
             ++failedLookaheadCount;
             result = false;
             positiveFailed = true;
@@ -327,7 +364,11 @@ bool MODEL_GENERATOR::lookaheadWithCounters(uint32_t atom, bool negative, INTERP
         ++lookaheadCount;
         // The complement: a negated literal's atom must be true, a positive
         // literal's atom is false.
-        if (assumeAndUndo(atom, !negative, false, I)) {
+        if (complementImplied) {
+            ++impliedLookaheads;
+            if (verifyImplied) verifyImpliedLookahead(atom, complement);
+            result = true;
+        } else if (assumeAndUndo(atom, !negative, false, I)) {
             ++failedLookaheadCount;
             result = false;
         } else {
@@ -418,6 +459,7 @@ bool LookaheadCache::lookaheadAll() {
     do {
         evaluated_ = 0;
         failed_ = 0;
+        g.startImplications();
         // Score pass: the nearly-unit rules and constraints each candidate touches.
         uint64_t j = 0, s = 0;
         for (uint32_t a = 0; a < g.atomCount; ++a) {
@@ -432,12 +474,14 @@ bool LookaheadCache::lookaheadAll() {
                 if (I.values[a] == UNDEFINED && !g.testedNegative[a] && negativeCandidate(a)) {
                     const OccurrenceTable::AtomParts parts = g.occurrences.at(a);
                     const GROUND_RULE* const rs = g.rules->data();
+                    uint32_t score = 0;
                     for (uint32_t ri : parts[OccurrenceTable::HEAD])
-                        if (rs[ri].state == 0 && openLiterals(rs[ri]) == 2) ++g.negativeScore[a];
+                        if (rs[ri].state == 0 && openLiterals(rs[ri]) == 2) ++score;
                     for (uint32_t ri : parts[OccurrenceTable::NEGATIVE_BODY])
-                        if (rs[ri].state == 0 && openLiterals(rs[ri]) == 2) ++g.negativeScore[a];
+                        if (rs[ri].state == 0 && openLiterals(rs[ri]) == 2) ++score;
                     for (uint32_t e : parts[OccurrenceTable::NEGATIVE_CONSTRAINT])
-                        if (g.hasTwoOpenLiterals(a, e)) ++g.negativeScore[a];
+                        if (g.hasTwoOpenLiterals(a, e)) ++score;
+                    g.negativeScore[a] += score;
                     kinds |= NEGATIVE;
                     ++j;
                     s += g.positiveScore[a] + g.negativeScore[a];
@@ -484,6 +528,7 @@ bool LookaheadCache::lookaheadLiteral(uint32_t atom, bool negative) {
     HeuristicCounters* complement = useComplementCounters ? &g.complementResult : nullptr;
     if (!g.lookaheadWithCounters(atom, negative, interpretation_, &g.positiveResult, complement)) {
         ++failed_;
+        g.startImplications();
         return g.assertComplement(interpretation_);
     }
     ++evaluated_;
@@ -506,6 +551,7 @@ bool LookaheadCache::lookaheadLiteral(uint32_t atom, bool negative) {
     if (g.supportCount[f] != 1) {
         if (!g.lookaheadWithCounters(f, false, interpretation_, nullptr, &g.positiveResult)) {
             ++failed_;
+            g.startImplications();
             return g.assertComplement(interpretation_);
         }
         ++evaluated_;
@@ -535,20 +581,27 @@ int LookaheadCache::compare(const LookaheadCandidate& a, const LookaheadCandidat
 // so that a candidate worse than a full cache costs no allocation.
 void LookaheadCache::insert(uint32_t atom, bool negative, const HeuristicCounters& positive,
                             const HeuristicCounters* complement) {
+    if (!generator_.keepLookaheadCounters()) {
+        // Nothing compares candidates, and all of them keep blank records:
+        // the newest goes first, the others move back by one, the last
+        // drops off a full list.
+        if (count_ < capacity_) {
+            ++count_;
+            candidates_.emplace_back();
+        } else if (candidates_.empty()) {
+            return;
+        }
+        for (size_t i = candidates_.size() - 1; i > 0; --i) {
+            candidates_[i].atom = candidates_[i - 1].atom;
+            candidates_[i].negative = candidates_[i - 1].negative;
+        }
+        candidates_[0].atom = atom;
+        candidates_[0].negative = negative;
+        return;
+    }
     LookaheadCandidate& c = scratch_;
     c.atom = atom;
     c.negative = negative;
-    if (!generator_.keepLookaheadCounters()) {
-        // Nothing compares candidates: the newest goes first.
-        c.positive.c.fill(0);
-        c.complement.reset();
-        candidates_.insert(candidates_.begin(), std::move(c));
-        if (count_ >= capacity_)
-            candidates_.pop_back();
-        else
-            ++count_;
-        return;
-    }
     c.positive = positive;
     if (!complement)
         c.complement.reset();

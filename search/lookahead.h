@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "grounding/ground_program.h"
+#include "core/ground_program.h"
 #include "search/model_generator.h"
 
 namespace zeb {

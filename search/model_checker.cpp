@@ -3,8 +3,8 @@
 
 #include <iostream>
 
-#include "driver/errors.h"
-#include "driver/options.h"
+#include "core/errors.h"
+#include "core/settings.h"
 #include "core/store.h"
 #include "core/timer.h"
 #include "search/interpretation.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "analysis/gdg.h"
-#include "grounding/ground_program.h"
+#include "core/ground_program.h"
 
 namespace zeb {
 

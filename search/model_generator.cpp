@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "builtins/aggregate_function.h"
+#include "core/aggregate_function.h"
 #include "core/store.h"
-#include "driver/errors.h"
-#include "driver/options.h"
+#include "core/errors.h"
+#include "core/settings.h"
 #include "search/lookahead.h"
 
 namespace zeb {
@@ -355,6 +355,23 @@ void MODEL_GENERATOR::buildOccurrenceTable() {
     }
     occurrences.close();
     indexLists = IndexLists{};
+    markSimpleEvents();
+}
+
+void MODEL_GENERATOR::markSimpleEvents() {
+    auto bit = [](OccurrenceTable::Part part) { return uint8_t(1u << part); };
+    // The parts besides the head that the general handlers visit.
+    uint8_t falseHeard = uint8_t(~bit(OccurrenceTable::HEAD));
+    if (lazyConstraints) falseHeard &= uint8_t(~bit(OccurrenceTable::POSITIVE_CONSTRAINT));
+    uint8_t trueHeard = uint8_t(~bit(OccurrenceTable::HEAD));
+    if (lazyConstraints && constraintsPacked) trueHeard &= uint8_t(~bit(OccurrenceTable::POSITIVE_CONSTRAINT));
+    simpleEvents.assign(atomCount, 0);
+    for (uint32_t a = 0; a < atomCount; ++a) {
+        if (aggregateAtom[a] || elementAtom[a]) continue;
+        uint8_t present = occurrences.at(a).present;
+        if ((present & falseHeard) == 0) simpleEvents[a] |= SIMPLE_FALSE;
+        if ((present & trueHeard) == 0 && !(checkComponents && mayBlockSource[a])) simpleEvents[a] |= SIMPLE_TRUE;
+    }
 }
 
 void MODEL_GENERATOR::indexWeakConstraints(INTERPRETATION& I) {
@@ -440,13 +457,19 @@ bool MODEL_GENERATOR::hasTwoOpenLiterals(uint32_t atom, uint32_t entry) const {
 }
 
 void MODEL_GENERATOR::scorePositive(uint32_t a) {
-    const GROUND_RULE* const rs = rules->data();
-    for (uint32_t ri : occurrences.of(a, OccurrenceTable::POSITIVE_BODY)) {
-        const GROUND_RULE& r = rs[ri];
-        if (r.state == 0 && r.openHead + r.openPositive + r.openNegative - r.mustPositive == 2) ++positiveScore[a];
+    const OccurrenceTable::AtomParts parts = occurrences.at(a);
+    uint32_t score = 0;
+    if (parts.has(OccurrenceTable::POSITIVE_BODY)) {
+        const GROUND_RULE* const rs = rules->data();
+        for (uint32_t ri : parts[OccurrenceTable::POSITIVE_BODY]) {
+            const GROUND_RULE& r = rs[ri];
+            if (r.state == 0 && r.openHead + r.openPositive + r.openNegative - r.mustPositive == 2) ++score;
+        }
     }
-    for (uint32_t e : occurrences.of(a, OccurrenceTable::POSITIVE_CONSTRAINT))
-        if (hasTwoOpenLiterals(a, e)) ++positiveScore[a];
+    if (parts.has(OccurrenceTable::POSITIVE_CONSTRAINT))
+        for (uint32_t e : parts[OccurrenceTable::POSITIVE_CONSTRAINT])
+            if (hasTwoOpenLiterals(a, e)) ++score;
+    positiveScore[a] += score;
 }
 
 MODEL_GENERATOR::AggregateParts MODEL_GENERATOR::aggregateOf(uint32_t atom) const {
@@ -465,6 +488,7 @@ void MODEL_GENERATOR::clearOccurrenceLists() {
     supportCount.shrink_to_fit();
     elementAtom.clear();
     elementAtom.shrink_to_fit();
+    simpleEvents = {};
     occurrences.clear();
     positiveCyclicEnd.clear();
     positiveCyclicEnd.shrink_to_fit();
@@ -486,6 +510,9 @@ void MODEL_GENERATOR::resetAfterRun() {
     testedNegative.clear();
     positiveScore.clear();
     negativeScore.clear();
+    derivedStamp = {};
+    derivedValue = {};
+    derivedEpoch = 0;
     clearEventQueue();
     if (checkComponents) resetComponentQueue();
 }

@@ -11,7 +11,7 @@
 
 #include "core/cost_vector.h"
 #include "core/timer.h"
-#include "grounding/ground_program.h"
+#include "core/ground_program.h"
 #include "analysis/gdg.h"
 #include "search/aggregate_state.h"
 #include "search/fifo.h"
@@ -148,6 +148,8 @@ public:
     void confirmTrue(uint32_t atom);
     bool propagate(INTERPRETATION& I);
     bool propagateRule(GROUND_RULE& r);
+    // propagateRule, for the handlers of this file to have in line.
+    bool fireRule(GROUND_RULE& r);
     template <class C>
     bool propagateConstraint(C& c);
     bool ruleBodyFalse(GROUND_RULE& r);
@@ -163,6 +165,39 @@ public:
                                HeuristicCounters* complementOut);
     // The rule that can still support atom a when its support count is 1.
     const GROUND_RULE* supportingRuleOf(uint32_t a) const;
+
+    // Look-aheads decided without propagating. Under an empty criteria list
+    // a look-ahead tells only whether its assumption fails. Between two
+    // changes of the interpretation (a new pass, an asserted complement)
+    // every look-ahead is taken back exactly, so an assumption that a
+    // successful look-ahead since the last change derived (the same value,
+    // or a stronger true one) propagates to a part of what that look-ahead
+    // propagated to, and cannot fail either: it is counted as a successful
+    // look-ahead without being propagated.
+    //   - `startImplications` forgets what was derived (the interpretation
+    //     changed);
+    //   - assumeAndUndo records what a successful look-ahead derived;
+    //   - `implied` (atom, value) tells whether assuming the value is known
+    //     to succeed. With `verifyImplied` (on in the debug build, and for
+    //     the tests) `verifyImpliedLookahead` runs the look-ahead all the
+    //     same, and one that fails is an internal error.
+    bool skipImpliedLookaheads() const { return skipImplied && !keepLookaheadCounters(); }
+    void startImplications();
+    bool implied(uint32_t atom, uint8_t value) const;
+    void verifyImpliedLookahead(uint32_t atom, uint8_t value);
+    std::vector<uint32_t> derivedStamp;
+    std::vector<uint8_t> derivedValue;
+    uint32_t derivedEpoch = 0;
+    bool verifyingImplied = false;
+    // Off: every look-ahead propagates (the reference the tests compare
+    // with). The tally counts the look-aheads decided without propagating.
+    bool skipImplied = true;
+    uint64_t impliedLookaheads = 0;
+#ifdef NDEBUG
+    bool verifyImplied = false;
+#else
+    bool verifyImplied = true;
+#endif
 
     // ---- support, aggregates, look-ahead (entry points of their own) ----
     bool checkSupport(uint32_t atom);
@@ -368,12 +403,33 @@ public:
     // so that an event reads one byte to learn that no aggregate hears it.
     std::vector<uint8_t> aggregateAtom;
     std::vector<uint8_t> elementAtom;
+    // Per atom, set with the occurrence table, the events that reach few of
+    // its parts, so that a lean handler takes them: SIMPLE_FALSE when its
+    // becoming false concerns only the rules with it in the head (no
+    // aggregate hears it, it occurs in no rule body and in no statement that
+    // onFalse visits); SIMPLE_TRUE when its becoming true concerns only the
+    // rules with it in the head, its support and the lazily kept, packed
+    // integrity constraints with it positive.
+    static constexpr uint8_t SIMPLE_FALSE = 1, SIMPLE_TRUE = 2;
+    std::vector<uint8_t> simpleEvents;
+    void markSimpleEvents();
     // The working interpretation of the current run.
     INTERPRETATION* current = nullptr;
     uint32_t atomCount = 0;
 
 private:
     bool onFalse(uint32_t a);
+    // onFalse for an atom that only heads of rules hear of when it becomes
+    // false (SIMPLE_FALSE): the open rules with it in the head lose an
+    // open head atom.
+    bool headAtomFalse(uint32_t a);
+    bool openHeadsLose(Slice heads);
+    // onTrue for an atom that only heads of rules and packed integrity
+    // constraints hear of when it becomes true.
+    bool headAtomTrue(uint32_t a);
+    bool headsTrue(const OccurrenceTable::AtomParts& parts, uint32_t a);
+    template <bool Confirmed>
+    bool positiveBodiesTrue(const OccurrenceTable::AtomParts& parts);
     bool onMustBeTrue(uint32_t a);
     bool onConfirmedTrue(uint32_t a);
     bool onTrue(uint32_t a);

@@ -40,29 +40,48 @@ public:
         start_.clear();
         start_.reserve(atoms * PARTS + 1);
         entries_.clear();
+        present_.clear();
     }
     void open() { start_.push_back(static_cast<uint32_t>(entries_.size())); }
     void add(uint32_t entry) { entries_.push_back(entry); }
-    void close() { start_.push_back(static_cast<uint32_t>(entries_.size())); }
+    // Ends the building: the last offset, and per atom the parts it has.
+    void close() {
+        start_.push_back(static_cast<uint32_t>(entries_.size()));
+        present_.assign(atoms(), 0);
+        for (size_t a = 0; a < present_.size(); ++a)
+            for (uint32_t part = 0; part < PARTS; ++part)
+                if (start_[a * PARTS + part] != start_[a * PARTS + part + 1]) present_[a] |= uint8_t(1u << part);
+    }
     void clear() {
         start_ = {};
         entries_ = {};
+        present_ = {};
     }
 
-    // The parts of one atom: its offsets are read once per event.
+    // The parts of one atom: most atoms have two or three of the seven, so
+    // a handler asks `has` (one bit) before it reads a part's offsets.
     struct AtomParts {
         const uint32_t* entries;
         const uint32_t* start;
+        uint8_t present;
+        bool has(Part part) const { return (present >> part) & 1u; }
         Slice operator[](Part part) const { return {entries + start[part], entries + start[part + 1]}; }
     };
     // The atoms the table was built for.
     size_t atoms() const { return start_.empty() ? 0 : (start_.size() - 1) / PARTS; }
-    AtomParts at(uint32_t atom) const { return {entries_.data(), start_.data() + static_cast<size_t>(atom) * PARTS}; }
-    Slice of(uint32_t atom, Part part) const { return at(atom)[part]; }
+    AtomParts at(uint32_t atom) const {
+        return {entries_.data(), start_.data() + static_cast<size_t>(atom) * PARTS, present_[atom]};
+    }
+    Slice of(uint32_t atom, Part part) const {
+        const uint32_t* s = start_.data() + static_cast<size_t>(atom) * PARTS;
+        return {entries_.data() + s[part], entries_.data() + s[part + 1]};
+    }
+    bool has(uint32_t atom, Part part) const { return (present_[atom] >> part) & 1u; }
 
 private:
     std::vector<uint32_t> start_;    // atoms * PARTS + 1 offsets
     std::vector<uint32_t> entries_;  // positions, or packed constraint literals
+    std::vector<uint8_t> present_;   // per atom, bit p: part p is not empty
 };
 
 }  // namespace zeb

@@ -32,10 +32,10 @@ bool MODEL_GENERATOR::propagate(INTERPRETATION& /*I*/) {
             eventQueue.pop_front();
             bool ok = true;
             switch (e.kind) {
-                case 1: ok = onFalse(e.atom); break;
+                case 1: ok = (simpleEvents[e.atom] & SIMPLE_FALSE) ? headAtomFalse(e.atom) : onFalse(e.atom); break;
                 case 2: ok = onMustBeTrue(e.atom); break;
                 case 4: ok = onConfirmedTrue(e.atom); break;
-                default: ok = onTrue(e.atom); break;
+                default: ok = (simpleEvents[e.atom] & SIMPLE_TRUE) ? headAtomTrue(e.atom) : onTrue(e.atom); break;
             }
             if (!ok) return fail();
         }
@@ -55,7 +55,7 @@ bool MODEL_GENERATOR::propagate(INTERPRETATION& /*I*/) {
 // ---- rule state changes ----
 
 // The reaction to a head atom losing a supporting rule.
-bool MODEL_GENERATOR::reactToSupportCount(uint32_t a, uint32_t count) {
+[[gnu::always_inline]] inline bool MODEL_GENERATOR::reactToSupportCount(uint32_t a, uint32_t count) {
     uint8_t v = current->values[a];
     switch (count) {
         case 0:
@@ -98,7 +98,7 @@ bool MODEL_GENERATOR::dropSupportedHead(GROUND_RULE& r) {
     return true;
 }
 
-bool MODEL_GENERATOR::ruleBodyFalse(GROUND_RULE& r) {
+[[gnu::always_inline]] inline bool MODEL_GENERATOR::ruleBodyFalse(GROUND_RULE& r) {
     if (checkComponents) dropSourcesOf(r);
     if (r.state == 0) {
         ++counters.c[6];
@@ -119,7 +119,7 @@ bool MODEL_GENERATOR::ruleBodyFalse(GROUND_RULE& r) {
     return dropSupportedHead(r);
 }
 
-bool MODEL_GENERATOR::ruleHeadTrue(GROUND_RULE& r, uint32_t atom) {
+[[gnu::always_inline]] inline bool MODEL_GENERATOR::ruleHeadTrue(GROUND_RULE& r, uint32_t atom) {
     if (r.state == 0) {
         ++counters.c[6];
         if (r.openHead == 0 || hasNoUndecidedBodyLiteral(r)) ++counters.c[7];
@@ -183,9 +183,8 @@ void MODEL_GENERATOR::satisfyWeakConstraints(Slice weakIds) {
 // empty slices, tested inline.
 [[gnu::always_inline]] inline void MODEL_GENERATOR::satisfyStatements(const OccurrenceTable::AtomParts& parts,
                                                                    bool negated) {
-    if (!lazyConstraints) satisfyCountedConstraints(parts[constraintPart(negated)]);
-    Slice weak = parts[weakPart(negated)];
-    if (!weak.empty()) satisfyWeakConstraints(weak);
+    if (!lazyConstraints && parts.has(constraintPart(negated))) satisfyCountedConstraints(parts[constraintPart(negated)]);
+    if (parts.has(weakPart(negated))) satisfyWeakConstraints(parts[weakPart(negated)]);
 }
 
 bool MODEL_GENERATOR::closeConstraintLiterals(Slice entries, bool negated) {
@@ -253,14 +252,13 @@ bool MODEL_GENERATOR::closeWeakConstraints(Slice weakIds, bool negated) {
 
 [[gnu::always_inline]] inline bool MODEL_GENERATOR::closeStatementLiterals(const OccurrenceTable::AtomParts& parts,
                                                                         bool negated) {
-    const Slice constraintEntries = parts[constraintPart(negated)];
-    if (lazyConstraints && constraintsPacked) {
-        if (!constraintEntries.empty() && !closeConstraintLiterals(constraintEntries, negated)) return false;
-    } else if (!closeCountedConstraints(constraintEntries, negated)) {
-        return false;
+    if (parts.has(constraintPart(negated))) {
+        const Slice constraintEntries = parts[constraintPart(negated)];
+        if (lazyConstraints && constraintsPacked ? !closeConstraintLiterals(constraintEntries, negated)
+                                                 : !closeCountedConstraints(constraintEntries, negated))
+            return false;
     }
-    Slice weak = parts[weakPart(negated)];
-    return weak.empty() || closeWeakConstraints(weak, negated);
+    return !parts.has(weakPart(negated)) || closeWeakConstraints(parts[weakPart(negated)], negated);
 }
 
 bool MODEL_GENERATOR::aggregateEvent(uint32_t a, bool mustBeTrue) {
@@ -278,8 +276,11 @@ bool MODEL_GENERATOR::aggregateEvent(uint32_t a, bool mustBeTrue) {
 [[gnu::always_inline]] inline bool MODEL_GENERATOR::falsifyBodies(const OccurrenceTable::AtomParts& parts,
                                                                bool negated) {
     GROUND_RULE* const rs = rules->data();
-    for (uint32_t ri : parts[negated ? OccurrenceTable::NEGATIVE_BODY : OccurrenceTable::POSITIVE_BODY])
-        if (!ruleBodyFalse(rs[ri])) return false;
+    const OccurrenceTable::Part bodies = negated ? OccurrenceTable::NEGATIVE_BODY : OccurrenceTable::POSITIVE_BODY;
+    if (parts.has(bodies)) {
+        for (uint32_t ri : parts[bodies])
+            if (!ruleBodyFalse(rs[ri])) return false;
+    }
     satisfyStatements(parts, negated);
     return true;
 }
@@ -289,29 +290,41 @@ bool MODEL_GENERATOR::onFalse(uint32_t a) {
     GROUND_RULE* const rs = rules->data();
     if (!aggregateEvent(a, false)) return false;
     if (!falsifyBodies(parts, false)) return false;
-    for (uint32_t ri : parts[OccurrenceTable::NEGATIVE_BODY]) {
-        GROUND_RULE& r = rs[ri];
-        if (r.state & 1) continue;
-        setField(r.openNegative, r.openNegative - 1);
-        if (r.state == 2) {
-            if (r.openNegative == 0 && r.openPositive == 0 && !r.noCheck) ++counters.c[10];
-        } else if (r.state == 0) {
-            if (openLiterals(r) <= 1) {
-                if (!propagateRule(r)) return false;
-            } else if (r.mustHead > 0 && r.openPositive == 0 && r.openNegative == 0 && !forwardOnly) {
-                if (!confirmMustBeTrueHead(r, *current)) return false;
+    if (parts.has(OccurrenceTable::NEGATIVE_BODY)) {
+        for (uint32_t ri : parts[OccurrenceTable::NEGATIVE_BODY]) {
+            GROUND_RULE& r = rs[ri];
+            if (r.state & 1) continue;
+            setField(r.openNegative, r.openNegative - 1);
+            if (r.state == 2) {
+                if (r.openNegative == 0 && r.openPositive == 0 && !r.noCheck) ++counters.c[10];
+            } else if (r.state == 0) {
+                if (openLiterals(r) <= 1) {
+                    if (!propagateRule(r)) return false;
+                } else if (r.mustHead > 0 && r.openPositive == 0 && r.openNegative == 0 && !forwardOnly) {
+                    if (!confirmMustBeTrueHead(r, *current)) return false;
+                }
+                if (hasNoUndecidedBodyLiteral(r)) ++counters.c[8];
             }
-            if (hasNoUndecidedBodyLiteral(r)) ++counters.c[8];
         }
     }
-    for (uint32_t ri : parts[OccurrenceTable::HEAD]) {
+    if (parts.has(OccurrenceTable::HEAD) && !openHeadsLose(parts[OccurrenceTable::HEAD])) return false;
+    return closeStatementLiterals(parts, true);
+}
+
+[[gnu::always_inline]] inline bool MODEL_GENERATOR::openHeadsLose(Slice heads) {
+    GROUND_RULE* const rs = rules->data();
+    for (uint32_t ri : heads) {
         GROUND_RULE& r = rs[ri];
         if (r.state != 0) continue;
         setField(r.openHead, r.openHead - 1);
-        if (openLiterals(r) <= 1 && !propagateRule(r)) return false;
+        if (openLiterals(r) <= 1 && !fireRule(r)) return false;
         if (r.openHead == 0) ++counters.c[8];
     }
-    return closeStatementLiterals(parts, true);
+    return true;
+}
+
+bool MODEL_GENERATOR::headAtomFalse(uint32_t a) {
+    return !occurrences.has(a, OccurrenceTable::HEAD) || openHeadsLose(occurrences.of(a, OccurrenceTable::HEAD));
 }
 
 bool MODEL_GENERATOR::onMustBeTrue(uint32_t a) {
@@ -321,45 +334,67 @@ bool MODEL_GENERATOR::onMustBeTrue(uint32_t a) {
     if (!aggregateEvent(a, true)) return false;
     if (!falsifyBodies(parts, true)) return false;
     if (supportCount[a] == 1 && !checkSupport(a)) return false;
-    for (uint32_t ri : parts[OccurrenceTable::HEAD]) {
-        GROUND_RULE& r = rs[ri];
-        if (r.state != 0) continue;
-        setField(r.mustHead, r.mustHead + 1);
-        if (r.openPositive == 0 && r.openNegative == 0 && !forwardOnly && !confirmMustBeTrueHead(r, *current))
-            return false;
+    if (parts.has(OccurrenceTable::HEAD)) {
+        for (uint32_t ri : parts[OccurrenceTable::HEAD]) {
+            GROUND_RULE& r = rs[ri];
+            if (r.state != 0) continue;
+            setField(r.mustHead, r.mustHead + 1);
+            if (r.openPositive == 0 && r.openNegative == 0 && !forwardOnly && !confirmMustBeTrueHead(r, *current))
+                return false;
+        }
     }
-    for (uint32_t ri : parts[OccurrenceTable::POSITIVE_BODY]) {
-        GROUND_RULE& r = rs[ri];
-        if (r.state != 0) continue;
-        setField(r.mustPositive, r.mustPositive + 1);
-        if (openLiterals(r) <= 1 && !propagateRule(r)) return false;
-        if (hasNoUndecidedBodyLiteral(r)) ++counters.c[8];
+    if (parts.has(OccurrenceTable::POSITIVE_BODY)) {
+        for (uint32_t ri : parts[OccurrenceTable::POSITIVE_BODY]) {
+            GROUND_RULE& r = rs[ri];
+            if (r.state != 0) continue;
+            setField(r.mustPositive, r.mustPositive + 1);
+            if (openLiterals(r) <= 1 && !propagateRule(r)) return false;
+            if (hasNoUndecidedBodyLiteral(r)) ++counters.c[8];
+        }
     }
     return closeStatementLiterals(parts, false);
 }
 
-bool MODEL_GENERATOR::onConfirmedTrue(uint32_t a) {
-    const OccurrenceTable::AtomParts parts = occurrences.at(a);
+// Atom a became true: the rules with it in the head are satisfied.
+[[gnu::always_inline]] inline bool MODEL_GENERATOR::headsTrue(const OccurrenceTable::AtomParts& parts, uint32_t a) {
+    if (!parts.has(OccurrenceTable::HEAD)) return true;
     GROUND_RULE* const rs = rules->data();
     for (uint32_t ri : parts[OccurrenceTable::HEAD])
         if (!ruleHeadTrue(rs[ri], a)) return false;
-    if (supportCount[a] == 1 && !checkSupport(a)) return false;
+    return true;
+}
+
+// Atom a became true (Confirmed: it was MUST_BE_TRUE, which the rules with
+// it in the positive body counted as decided): those rules whose body is not
+// false lose an open positive literal.
+template <bool Confirmed>
+[[gnu::always_inline]] inline bool MODEL_GENERATOR::positiveBodiesTrue(const OccurrenceTable::AtomParts& parts) {
+    if (!parts.has(OccurrenceTable::POSITIVE_BODY)) return true;
+    GROUND_RULE* const rs = rules->data();
     for (uint32_t ri : parts[OccurrenceTable::POSITIVE_BODY]) {
         GROUND_RULE& r = rs[ri];
         if (r.state & 1) continue;
         setField(r.openPositive, r.openPositive - 1);
         if (r.state == 2) {
             if (r.openPositive == 0 && r.openNegative == 0 && !r.noCheck) ++counters.c[10];
-        } else {
-            setField(r.mustPositive, r.mustPositive - 1);
-            if (openLiterals(r) <= 1) {
-                if (!propagateRule(r)) return false;
-            } else if (r.mustHead > 0 && r.openPositive == 0 && r.openNegative == 0 && !forwardOnly) {
-                if (!confirmMustBeTrueHead(r, *current)) return false;
-            }
+            continue;
         }
+        if (Confirmed) setField(r.mustPositive, r.mustPositive - 1);
+        if (openLiterals(r) <= 1) {
+            if (!propagateRule(r)) return false;
+        } else if (r.mustHead > 0 && r.openPositive == 0 && r.openNegative == 0 && !forwardOnly) {
+            if (!confirmMustBeTrueHead(r, *current)) return false;
+        }
+        if (!Confirmed && r.state == 0 && hasNoUndecidedBodyLiteral(r)) ++counters.c[8];
     }
     return true;
+}
+
+bool MODEL_GENERATOR::onConfirmedTrue(uint32_t a) {
+    const OccurrenceTable::AtomParts parts = occurrences.at(a);
+    if (!headsTrue(parts, a)) return false;
+    if (supportCount[a] == 1 && !checkSupport(a)) return false;
+    return positiveBodiesTrue<true>(parts);
 }
 
 bool MODEL_GENERATOR::onTrue(uint32_t a) {
@@ -367,90 +402,72 @@ bool MODEL_GENERATOR::onTrue(uint32_t a) {
     GROUND_RULE* const rs = rules->data();
     if (checkComponents) dropBlockedSources(a);
     if (!forwardOnly && elementAtom[a] && !updateAggregateElements(a, true)) return false;
-    for (uint32_t ri : parts[OccurrenceTable::NEGATIVE_BODY])
-        if (!ruleBodyFalse(rs[ri])) return false;
-    for (uint32_t ri : parts[OccurrenceTable::HEAD])
-        if (!ruleHeadTrue(rs[ri], a)) return false;
+    if (parts.has(OccurrenceTable::NEGATIVE_BODY)) {
+        for (uint32_t ri : parts[OccurrenceTable::NEGATIVE_BODY])
+            if (!ruleBodyFalse(rs[ri])) return false;
+    }
+    if (!headsTrue(parts, a)) return false;
     satisfyStatements(parts, true);
     if (supportCount[a] == 1 && !checkSupport(a)) return false;
-    for (uint32_t ri : parts[OccurrenceTable::POSITIVE_BODY]) {
-        GROUND_RULE& r = rs[ri];
-        if (r.state & 1) continue;
-        setField(r.openPositive, r.openPositive - 1);
-        if (r.state == 2) {
-            if (r.openPositive == 0 && r.openNegative == 0 && !r.noCheck) ++counters.c[10];
-        } else {
-            if (openLiterals(r) <= 1) {
-                if (!propagateRule(r)) return false;
-            } else if (r.mustHead > 0 && r.openPositive == 0 && r.openNegative == 0 && !forwardOnly) {
-                if (!confirmMustBeTrueHead(r, *current)) return false;
-            }
-            if (r.state == 0 && hasNoUndecidedBodyLiteral(r)) ++counters.c[8];
-        }
-    }
+    if (!positiveBodiesTrue<false>(parts)) return false;
     return closeStatementLiterals(parts, false);
+}
+
+bool MODEL_GENERATOR::headAtomTrue(uint32_t a) {
+    const OccurrenceTable::AtomParts parts = occurrences.at(a);
+    if (!headsTrue(parts, a)) return false;
+    if (supportCount[a] == 1 && !checkSupport(a)) return false;
+    return !parts.has(OccurrenceTable::POSITIVE_CONSTRAINT) ||
+           closeConstraintLiterals(parts[OccurrenceTable::POSITIVE_CONSTRAINT], false);
 }
 
 // ---- unit rules ----
 
-bool MODEL_GENERATOR::propagateRule(GROUND_RULE& r) {
-    const std::vector<uint8_t>& v = current->values;
-    auto firstUndefinedPositive = [&]() -> int64_t {
-        for (size_t i = 0; i < r.body->negativeStart; ++i)
-            if (v[r.body->literals[i].id] == UNDEFINED) return r.body->literals[i].id;
-        return -1;
-    };
-    auto firstUndefinedNegative = [&]() -> int64_t {
-        for (size_t i = r.body->negativeStart; i < r.body->size(); ++i)
-            if (v[r.body->literals[i].id] == UNDEFINED) return r.body->literals[i].id;
-        return -1;
-    };
-    // The last open body literal must fail: a positive one becomes false, a
-    // negated one's atom must become true.
-    auto forceLastBodyLiteral = [&](bool positive) {
-        if (forwardOnly) return;
-        int64_t b = positive ? firstUndefinedPositive() : firstUndefinedNegative();
-        if (b < 0) return;
-        if (positive)
-            assignFalse(static_cast<uint32_t>(b));
-        else
-            assignMustBeTrue(static_cast<uint32_t>(b));
-    };
-    if (r.mustPositive == 0) {
-        if (r.openHead == 1) {
-            for (uint32_t h : *r.head) {
-                if (v[h] == UNDEFINED) {
+bool MODEL_GENERATOR::propagateRule(GROUND_RULE& r) { return fireRule(r); }
+
+[[gnu::always_inline]] inline bool MODEL_GENERATOR::fireRule(GROUND_RULE& r) {
+    const uint8_t* const v = current->values.data();
+    const bool mustBody = r.mustPositive != 0;
+    if (r.openHead == 1) {
+        // The first open head atom: without a must-be-true body atom the rule
+        // supports it (an undefined one becomes TRUE, a must-be-true one is
+        // confirmed); with one it must be true.
+        for (uint32_t h : *r.head) {
+            uint8_t x = v[h];
+            if (x == UNDEFINED) {
+                if (mustBody)
+                    assignMustBeTrue(h);
+                else
                     assignTrue(h);
-                    break;
-                }
-                if (v[h] == MUST_BE_TRUE) {
-                    confirmTrue(h);
-                    break;
-                }
+                break;
             }
-        } else if (r.openPositive == 1) {
-            forceLastBodyLiteral(true);
-        } else if (r.openNegative == 1) {
-            forceLastBodyLiteral(false);
-        } else {
-            return false;
+            if (x == MUST_BE_TRUE) {
+                if (!mustBody) confirmTrue(h);
+                break;
+            }
         }
         return true;
     }
-    if (r.openHead == 1) {
-        for (uint32_t h : *r.head) {
-            if (v[h] == UNDEFINED) {
-                assignMustBeTrue(h);
-                break;
-            }
-            if (v[h] == MUST_BE_TRUE) break;
-        }
-    } else if (r.openPositive - r.mustPositive == 1) {
-        forceLastBodyLiteral(true);
-    } else if (r.openNegative == 1) {
-        forceLastBodyLiteral(false);
-    } else {
+    // The last open body literal must fail: a positive one becomes false, a
+    // negated one's atom must become true.
+    bool positive;
+    if (r.openPositive - r.mustPositive == 1)
+        positive = true;
+    else if (r.openNegative == 1)
+        positive = false;
+    else
         return false;
+    if (forwardOnly) return true;
+    const GROUND_CONJUNCTION& body = *r.body;
+    const size_t from = positive ? 0 : body.negativeStart, to = positive ? body.negativeStart : body.size();
+    for (size_t i = from; i < to; ++i) {
+        uint32_t b = body.literals[i].id;
+        if (v[b] != UNDEFINED) continue;
+        if (positive)
+            assignFalse(b);
+        else
+            assignMustBeTrue(b);
+        break;
     }
     return true;
 }
@@ -566,11 +583,14 @@ bool MODEL_GENERATOR::pruneByCost(INTERPRETATION& I) {
 // ---- look-ahead primitives ----
 
 bool MODEL_GENERATOR::assumeAndUndo(uint32_t atom, bool negative, bool asTrue, INTERPRETATION& I) {
+    const size_t trailFrom = I.trail.size() + 1;
     I.pushChoiceMarkers();
     ++level;
-    counters.c.fill(0);
-    std::fill(counters.costA.values.begin(), counters.costA.values.end(), 0);
-    std::fill(counters.costB.values.begin(), counters.costB.values.end(), 0);
+    if (keepLookaheadCounters()) {
+        counters.c.fill(0);
+        std::fill(counters.costA.values.begin(), counters.costA.values.end(), 0);
+        std::fill(counters.costB.values.begin(), counters.costB.values.end(), 0);
+    }
     if (negative)
         assignFalse(atom);
     else if (asTrue)
@@ -579,6 +599,14 @@ bool MODEL_GENERATOR::assumeAndUndo(uint32_t atom, bool negative, bool asTrue, I
         assignMustBeTrue(atom);
     bool ok = propagate(I);
     if (keepLookaheadCounters() && counters.costA.levels() > 0) counters.costA = I.cost;
+    if (ok && derivedEpoch != 0 && !verifyingImplied) {
+        const INTERPRETATION::TrailEntry* entries = I.trail.data();
+        for (size_t i = trailFrom; i < I.trail.size(); ++i) {
+            uint32_t b = static_cast<uint32_t>(entries[i].atom);
+            derivedStamp[b] = derivedEpoch;
+            derivedValue[b] = I.values[b];
+        }
+    }
     I.undoToMarker();
     --level;
     ruleUndo.unwindTo(level);

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "grounding/ground_program.h"
+#include "core/ground_program.h"
 
 namespace zeb {
 

@@ -12,7 +12,7 @@
 //      the complement at this level and the next literal.
 #include <memory>
 
-#include "driver/options.h"
+#include "core/settings.h"
 #include "search/lookahead.h"
 #include "search/model_generator.h"
 #include "search/model_checker.h"

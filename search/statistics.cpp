@@ -7,7 +7,7 @@
 
 #include "core/print.h"
 #include "core/store.h"
-#include "driver/options.h"
+#include "core/settings.h"
 #include "search/model_generator.h"
 
 namespace zeb {

@@ -3,7 +3,7 @@
 // not run through the atom itself.
 #include <algorithm>
 
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "search/model_generator.h"
 
 namespace zeb {

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Installs the build tools zeb needs on a Debian machine, when missing.
+# Installs on a Debian machine what is missing of the build tools that zeb
+# needs (cmake, g++, make, flex, bison) and of the packages named as
+# arguments. Without root rights or apt-get it names the missing packages
+# in one line and fails.
 set -e
-packages="cmake g++ make flex bison googletest libgtest-dev"
-[ $# -gt 0 ] && packages="$packages $*"
 missing=""
-for p in $packages; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
+for p in cmake g++ make flex bison "$@"; do
+  dpkg -s "$p" > /dev/null 2>&1 || missing="$missing $p"
 done
-if [ -n "$missing" ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq $missing >/dev/null
+[ -n "$missing" ] || exit 0
+if [ "$(id -u)" != 0 ] || ! command -v apt-get > /dev/null; then
+  echo "setup: missing packages:$missing (install them with apt-get as root)" >&2
+  exit 1
 fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq $missing > /dev/null

@@ -5,14 +5,13 @@
 
 #include "analysis/objects.h"
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/grammar/aggregates.h"
 #include "driver/grammar/completion.h"
 #include "driver/grammar/named_constants.h"
-#include "driver/grammar/objects_reader.h"
 #include "driver/grammar/pending_literals.h"
 #include "driver/grammar/terms.h"
-#include "driver/options.h"
+#include "core/settings.h"
 
 namespace zeb {
 

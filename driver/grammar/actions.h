@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "builtins/aggregate_function.h"
+#include "core/aggregate_function.h"
 #include "core/statement.h"
 #include "driver/grammar/choice.h"
 

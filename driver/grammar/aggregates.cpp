@@ -8,8 +8,9 @@
 #include <map>
 #include <string>
 
+#include "builtins/aggregate_kinds.h"
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/grammar/completion.h"
 #include "driver/grammar/terms.h"
 
@@ -239,7 +240,7 @@ BodyVariables::BodyVariables(const CONJUNCTION& body) {
             u.inLiteral = true;
             if (!l.negated) u.positive = true;
             if (a.isBuiltin()) {
-                if (u.firstBuiltin == NONE && b && b->hasOutput() && a.builtinBindsTerm(v)) u.firstBuiltin = j;
+                if (u.firstBuiltin == NONE && b && b->hasOutput() && builtinBindsTerm(a, v)) u.firstBuiltin = j;
             } else if (!l.negated && u.firstAtom == NONE) {
                 u.firstAtom = j;
             }
@@ -307,7 +308,7 @@ AggregateCheck::Binder AggregateCheck::findBinder(const TERM& x, size_t i) const
             if (j != i && a.aggregate->assignment && a.aggregate->lowerGuard == x) found.assignment = j;
         } else if (a.isBuiltin()) {
             const BUILTIN_TYPE* b = builtinOf(a);
-            if (!found.builtin && b && b->hasOutput() && a.builtinBindsTerm(x)) found.builtin = &l;
+            if (!found.builtin && b && b->hasOutput() && builtinBindsTerm(a, x)) found.builtin = &l;
         } else if (!l.negated && termsContain(a.args, x)) {
             found.atom = j;
             return found;
@@ -448,7 +449,7 @@ bool bindsVariable(const CONJUNCTION& c, const TERM& x) {
             if (a.aggregate->assignment && a.aggregate->lowerGuard == x) return true;
         } else if (a.isBuiltin()) {
             const BUILTIN_TYPE* b = builtinOf(a);
-            if (b && b->hasOutput() && a.builtinBindsTerm(x)) return true;
+            if (b && b->hasOutput() && builtinBindsTerm(a, x)) return true;
         } else if (termsContain(a.args, x)) {
             return true;
         }

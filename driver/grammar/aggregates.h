@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "builtins/aggregate_function.h"
+#include "core/aggregate_function.h"
 #include "core/atom.h"
 
 namespace zeb {

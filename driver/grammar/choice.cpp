@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/grammar/aggregates.h"
 #include "driver/grammar/body_builder.h"
 #include "driver/grammar/completion.h"

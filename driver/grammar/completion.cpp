@@ -4,10 +4,10 @@
 #include <unordered_map>
 #include <utility>
 
+#include "analysis/objects.h"
 #include "analysis/safety.h"
 #include "core/store.h"
-#include "driver/errors.h"
-#include "driver/grammar/objects_reader.h"
+#include "core/errors.h"
 #include "driver/grammar/terms.h"
 
 namespace zeb {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/grammar/named_constants.h"
 
 namespace zeb {

@@ -2,9 +2,9 @@
 #include "driver/grammar/named_constants.h"
 
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/grammar/terms.h"
-#include "driver/options.h"
+#include "core/settings.h"
 
 namespace zeb {
 

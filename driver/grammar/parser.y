@@ -25,14 +25,13 @@ struct ParserValue {
 
 #include "analysis/objects.h"
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/grammar/actions.h"
 #include "driver/grammar/aggregates.h"
 #include "driver/grammar/choice.h"
 #include "driver/grammar/completion.h"
 #include "driver/grammar/import_export.h"
 #include "driver/grammar/named_constants.h"
-#include "driver/grammar/objects_reader.h"
 #include "driver/grammar/pending_literals.h"
 #include "driver/grammar/plain_fact.h"
 #include "driver/grammar/reader_state.h"
@@ -69,6 +68,9 @@ static_assert(std::is_trivially_copyable_v<ParserValue>, "parser stacks are copi
 #define PUT_AGGREGATE(...) POOLS.aggregates.put(__VA_ARGS__).index
 #define PUT_WEIGHT(...) POOLS.weights.put(__VA_ARGS__).index
 #define PUT_PARENTS(...) POOLS.parents.put(__VA_ARGS__).index
+
+/* The weight part of a weak constraint without brackets; no pool handle. */
+constexpr uint32_t WEIGHT_WITHOUT_BRACKETS = UINT32_MAX;
 
 /* A body literal from an atom value. */
 static uint32_t literalBody(ParserValue atom, bool negated) {
@@ -259,14 +261,23 @@ constraint
       }
     ;
 
+/* Without brackets a weak constraint ends at its period, but the parser
+   knows that only once it has read the next token, perhaps lines further
+   on: its messages name the line of the period. */
 weak_constraint
-    : WEAK_IMPLIES body DOT opt_weight_level { completeWeakConstraint(BODY($2), WEIGHT($4)); }
+    : WEAK_IMPLIES body DOT { $$.number = currentLine; } opt_weight_level {
+          if ($5.handle == WEIGHT_WITHOUT_BRACKETS) {
+              ReportedLine atPeriod(static_cast<uint32_t>($4.number));
+              completeWeakConstraint(BODY($2),
+                                     makeWeightLevel(1, TERM::ofInteger(WEIGHT_SCALE), TERM::ofInteger(1)));
+          } else {
+              completeWeakConstraint(BODY($2), WEIGHT($5));
+          }
+      }
     ;
 
 opt_weight_level
-    : %empty {
-          $$.handle = PUT_WEIGHT(makeWeightLevel(1, TERM::ofInteger(WEIGHT_SCALE), TERM::ofInteger(1)));
-      }
+    : %empty { $$.handle = WEIGHT_WITHOUT_BRACKETS; }
     | SQUARE_OPEN COLON level SQUARE_CLOSE {
           $$.handle = PUT_WEIGHT(makeWeightLevel(2, TERM::ofInteger(WEIGHT_SCALE), $3.term));
       }

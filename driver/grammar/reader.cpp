@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/grammar/pending_literals.h"
 #include "driver/grammar/plain_fact.h"
 #include "driver/grammar/reader_state.h"

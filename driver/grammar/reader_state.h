@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "builtins/aggregate_function.h"
+#include "core/aggregate_function.h"
 #include "core/statement.h"
 #include "driver/grammar/body_builder.h"
 #include "driver/grammar/choice.h"

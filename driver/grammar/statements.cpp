@@ -8,7 +8,7 @@
 #include "core/print.h"
 #include "core/statement.h"
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/grammar/aggregates.h"
 #include "driver/grammar/completion.h"
 #include "driver/grammar/pending_literals.h"

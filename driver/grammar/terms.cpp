@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <limits>
 
-#include "builtins/aggregate_function.h"
+#include "core/aggregate_function.h"
 #include "builtins/builtins.h"
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/grammar/named_constants.h"
 #include "driver/grammar/pending_literals.h"
 

@@ -9,8 +9,8 @@
 
 #include "core/rule_runs.h"
 #include "core/store.h"
-#include "driver/errors.h"
-#include "driver/options.h"
+#include "core/errors.h"
+#include "core/settings.h"
 #include "frontends/diagnosis/diagnosis.h"
 #include "frontends/frontend_predicates.h"
 

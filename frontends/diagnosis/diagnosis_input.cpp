@@ -6,9 +6,9 @@
 
 #include "core/statement.h"
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/grammar/named_constants.h"
-#include "driver/options.h"
+#include "core/settings.h"
 #include "frontends/frontend_predicates.h"
 
 namespace zeb {

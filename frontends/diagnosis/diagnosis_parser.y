@@ -9,6 +9,7 @@
 %define api.token.prefix {DIAG_}
 
 %code requires {
+#include <cstdint>
 #include <string>
 #include <vector>
 #include "core/atom.h"
@@ -23,7 +24,7 @@ struct ReadLiteral {
 }
 
 %code {
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "frontends/diagnosis/diagnosis_input.h"
 
 zeb::diagnosis_grammar::DiagnosisParser::symbol_type diagyylex();
@@ -40,13 +41,23 @@ using namespace zeb::diagnosis_reader;
 %type <zeb::ATOM> atom
 %type <std::vector<zeb::TERM>> terms
 %type <zeb::TERM> term
+%type <uint32_t> period
 
 %%
 
 input
     : %empty
-    | input literal "."                      { addItem(std::move($2.literal), $2.spoiled, ""); }
-    | input literal "." "[" NUMBER "]"       { addItem(std::move($2.literal), $2.spoiled, $5); }
+    | input literal period {
+          // An item without weight is known to end at its period only once
+          // the next token was read, perhaps lines further on.
+          zeb::ReportedLine atPeriod($3);
+          addItem(std::move($2.literal), $2.spoiled, "");
+      }
+    | input literal period "[" NUMBER "]"   { addItem(std::move($2.literal), $2.spoiled, $5); }
+    ;
+
+period
+    : "."   { $$ = zeb::currentLine; }
     ;
 
 literal

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "core/print.h"
-#include "driver/options.h"
+#include "core/settings.h"
 #include "frontends/diagnosis/diagnosis_input.h"
-#include "grounding/ground_program.h"
+#include "core/ground_program.h"
 #include "search/model_generator.h"
 
 namespace zeb {

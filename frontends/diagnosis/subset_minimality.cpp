@@ -15,7 +15,7 @@
 
 #include "core/rule_runs.h"
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "frontends/diagnosis/diagnosis_encoding.h"
 
 namespace zeb {

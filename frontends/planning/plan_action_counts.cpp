@@ -6,9 +6,9 @@
 #include <sstream>
 #include <string>
 
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/grammar/reader.h"
-#include "driver/options.h"
+#include "core/settings.h"
 #include "frontends/planning/plan_translation.h"
 
 namespace zeb {

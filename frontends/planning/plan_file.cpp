@@ -1,5 +1,5 @@
 // Reading one ".plan" file into the plan records.
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "frontends/planning/plan_scan.h"
 #include "frontends/planning/planning.h"
 #include "frontends/planning/plan_parser.hpp"

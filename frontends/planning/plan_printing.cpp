@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/print.h"
-#include "driver/options.h"
+#include "core/settings.h"
 #include "frontends/frontend_predicates.h"
 #include "frontends/planning/plan_records.h"
 #include "frontends/planning/plan_translation.h"

@@ -10,7 +10,7 @@
 
 #include "core/cost_vector.h"
 #include "frontends/planning/secure_check.h"
-#include "grounding/ground_program.h"
+#include "core/ground_program.h"
 
 namespace zeb {
 

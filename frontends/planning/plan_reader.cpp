@@ -8,9 +8,9 @@
 #include <iostream>
 #include <sstream>
 
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/grammar/named_constants.h"
-#include "driver/options.h"
+#include "core/settings.h"
 #include "frontends/planning/plan_scan.h"
 
 namespace zeb {

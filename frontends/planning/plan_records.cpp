@@ -4,7 +4,7 @@
 
 #include <cctype>
 
-#include "driver/errors.h"
+#include "core/errors.h"
 
 namespace zeb {
 

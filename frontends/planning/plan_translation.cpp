@@ -22,11 +22,11 @@
 
 #include "analysis/depgraph.h"
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/grammar/named_constants.h"
 #include "driver/grammar/reader.h"
 #include "driver/grammar/terms.h"
-#include "driver/options.h"
+#include "core/settings.h"
 #include "frontends/planning/planning.h"
 
 namespace zeb {

@@ -11,11 +11,11 @@
 
 #include "analysis/gdg.h"
 #include "core/store.h"
-#include "driver/options.h"
+#include "core/settings.h"
 #include "frontends/planning/plan_records.h"
 #include "frontends/planning/plan_translation.h"
 #include "frontends/planning/planning.h"
-#include "grounding/aggregate_tables.h"
+#include "core/aggregate_tables.h"
 #include "search/model_generator.h"
 
 namespace zeb {

@@ -11,7 +11,7 @@
 #include <map>
 #include <vector>
 
-#include "grounding/ground_program.h"
+#include "core/ground_program.h"
 
 namespace zeb {
 

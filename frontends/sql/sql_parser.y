@@ -15,7 +15,7 @@
 }
 
 %code {
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "frontends/sql/sql_translation.h"
 
 zeb::sql_grammar::SqlParser::symbol_type sqlyylex();

@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "core/print.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "frontends/sql/sql_translation.h"
 
 extern char* sqlyytext;

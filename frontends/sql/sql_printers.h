@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "grounding/ground_program.h"
+#include "core/ground_program.h"
 
 namespace zeb {
 

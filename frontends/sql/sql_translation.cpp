@@ -12,7 +12,7 @@
 #include <unordered_set>
 
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "frontends/frontend_predicates.h"
 
 namespace zeb {

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <utility>
 
-#include "driver/errors.h"
+#include "core/errors.h"
 
 namespace zeb {
 

@@ -5,7 +5,7 @@
 
 #include "analysis/basic_rewriting.h"
 #include "core/print.h"
-#include "driver/options.h"
+#include "core/settings.h"
 #include "tests/analysis/program_text.h"
 
 namespace zeb {

@@ -6,7 +6,7 @@
 
 #include "analysis/depgraph.h"
 #include "analysis/gdg.h"
-#include "builtins/aggregate_function.h"
+#include "builtins/aggregate_kinds.h"
 #include "tests/analysis/program_text.h"
 
 namespace zeb {

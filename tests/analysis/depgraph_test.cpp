@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/depgraph.h"
-#include "builtins/aggregate_function.h"
+#include "builtins/aggregate_kinds.h"
 #include "tests/analysis/program_text.h"
 
 namespace zeb {

@@ -7,7 +7,7 @@
 #include "analysis/depgraph.h"
 #include "analysis/finite_check.h"
 #include "core/print.h"
-#include "driver/options.h"
+#include "core/settings.h"
 #include "tests/analysis/program_text.h"
 
 namespace zeb {

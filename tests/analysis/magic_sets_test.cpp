@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "analysis/magic_sets.h"
-#include "driver/errors.h"
-#include "driver/options.h"
+#include "core/errors.h"
+#include "core/settings.h"
 #include "program_builder.h"
 
 namespace zeb {

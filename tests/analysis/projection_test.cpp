@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/projection.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "program_builder.h"
 
 namespace zeb {

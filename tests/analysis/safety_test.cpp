@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/safety.h"
-#include "builtins/aggregate_function.h"
+#include "builtins/aggregate_kinds.h"
 #include "tests/driver/reader_fixture.h"
 
 namespace zeb {

@@ -8,6 +8,9 @@ namespace zeb {
 namespace {
 using namespace testing_support;
 
+TERM f(TERM x) { return makeComplexTerm(COMPLEX_FUNCTION, FUNCTOR_TABLE.insert("f").index, {x}); }
+TERM g(TERM x) { return makeComplexTerm(COMPLEX_FUNCTION, FUNCTOR_TABLE.insert("g").index, {x}); }
+
 TEST(Subsumption, WhichRulesSubsume) {
     TERM X = V(0), Y = V(1), a = C("a"), b = C("b");
     struct Case {
@@ -21,8 +24,20 @@ TEST(Subsumption, WhichRulesSubsume) {
         {"free variable", R({A("p", {X})}, {P(A("q", {X, Y}))}), R({A("p", {a})}, {P(A("q", {a, b}))}), true},
         {"repeated variable", R({A("p", {X})}, {P(A("q", {X, X}))}), R({A("p", {a})}, {P(A("q", {a, b}))}), false},
         {"constant to variable", R({A("p", {a})}, {P(A("q", {a}))}), R({A("p", {X})}, {P(A("q", {X}))}), false},
-        {"complex whole", R({A("p", {X})}, {P(A("q", {makeComplexTerm(COMPLEX_FUNCTION, FUNCTOR_TABLE.insert("f").index, {X})}))}),
-         R({A("p", {a})}, {P(A("q", {makeComplexTerm(COMPLEX_FUNCTION, FUNCTOR_TABLE.insert("f").index, {a})}))}), false},
+        // Variables inside function terms map like any other.
+        {"inside a function term", R({A("p", {X})}, {P(A("q", {f(X)}))}), R({A("p", {a})}, {P(A("q", {f(a)}))}),
+         true},
+        {"function term with another binder", R({A("p", {f(X)})}, {P(A("e", {X}))}),
+         R({A("p", {f(X)})}, {P(A("h", {X})), P(A("e", {Y}))}), false},
+        {"body function term with another binder", R({A("p")}, {P(A("q", {f(X)})), P(A("e", {X}))}),
+         R({A("p")}, {P(A("q", {f(X)})), P(A("e", {Y})), P(A("h", {X}))}), false},
+        {"nested, another binder", R({A("p", {f(g(X))})}, {P(A("e", {X}))}),
+         R({A("p", {f(g(X))})}, {P(A("h", {X})), P(A("e", {Y}))}), false},
+        {"nested, subsumed", R({A("p", {f(g(X))})}, {P(A("e", {X}))}),
+         R({A("p", {f(g(a))})}, {P(A("e", {a})), P(A("h", {a}))}), true},
+        {"other functor", R({A("p", {f(X)})}, {P(A("e", {X}))}), R({A("p", {g(a)})}, {P(A("e", {a}))}), false},
+        {"variable is no function term", R({A("p", {f(X)})}, {P(A("e", {X}))}), R({A("p", {Y})}, {P(A("e", {Y}))}),
+         false},
         {"sign", R({A("p", {X})}, {P(A("r", {X})), N(A("q", {X}))}), R({A("p", {X})}, {P(A("r", {X})), P(A("q", {X}))}), false},
         {"symmetric ==", R({A("p", {X})}, {P(A("r", {X, Y})), P(B(BI_EQUAL, "==", {X, Y}))}),
          R({A("p", {X})}, {P(A("r", {X, Y})), P(B(BI_EQUAL, "==", {Y, X}))}), true},

@@ -5,7 +5,7 @@
 
 #include <climits>
 
-#include "builtins/aggregate_function.h"
+#include "builtins/aggregate_kinds.h"
 #include "core/store.h"
 
 namespace zeb {

@@ -14,7 +14,7 @@
 #include "builtins/builtins.h"
 #include "core/print.h"
 #include "core/store.h"
-#include "driver/options.h"
+#include "core/settings.h"
 
 namespace zeb::testing_builtins {
 

@@ -5,9 +5,9 @@
 
 #include "core/print.h"
 #include "core/store.h"
-#include "builtins/aggregate_function.h"
+#include "builtins/aggregate_kinds.h"
 #include "core/cost_vector.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 
 namespace zeb {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "core/rule_runs.h"
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 
 namespace zeb::testing_support {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "driver/driver.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "tests/core/small_stack.h"
 #include "tests/driver/reader_fixture.h"
 

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
+#include "core/settings.h"
 #include "driver/options.h"
 
 namespace zeb {

@@ -10,9 +10,9 @@
 #include "core/print.h"
 #include "core/store.h"
 #include "driver/driver.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/grammar/reader.h"
-#include "driver/options.h"
+#include "core/settings.h"
 #include "driver/phases.h"
 #include "driver/statistics.h"
 

@@ -10,11 +10,11 @@
 
 #include "core/print.h"
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "driver/grammar/named_constants.h"
 #include "driver/grammar/reader.h"
 #include "driver/grammar/statements.h"
-#include "driver/options.h"
+#include "core/settings.h"
 #include "tests/core/store_reset.h"
 
 namespace zeb::testing {

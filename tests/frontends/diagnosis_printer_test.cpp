@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/store.h"
-#include "driver/options.h"
+#include "core/settings.h"
 #include "frontends/diagnosis/diagnosis_input.h"
 #include "frontends/diagnosis/diagnosis_printer.h"
 #include "search/model_generator.h"

@@ -10,8 +10,8 @@
 
 #include "core/print.h"
 #include "core/store.h"
-#include "driver/errors.h"
-#include "driver/options.h"
+#include "core/errors.h"
+#include "core/settings.h"
 #include "tests/core/store_reset.h"
 
 namespace zeb::testing_support {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/store.h"
-#include "driver/options.h"
+#include "core/settings.h"
 #include "frontends/planning/plan_printing.h"
 #include "frontends/planning/plan_records.h"
 #include "search/model_generator.h"

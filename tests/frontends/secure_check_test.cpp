@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/store.h"
-#include "driver/options.h"
+#include "core/settings.h"
 #include "frontends/planning/plan_records.h"
 #include "frontends/planning/planning.h"
 #include "frontends/planning/secure_check.h"

@@ -6,7 +6,7 @@
 
 #include "core/print.h"
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "frontends/sql/sql_printers.h"
 #include "frontends/sql/sql_translation.h"
 

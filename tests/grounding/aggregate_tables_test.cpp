@@ -2,9 +2,11 @@
 // aggregate atoms under a substitution.
 #include <gtest/gtest.h>
 
+#include "builtins/aggregate_kinds.h"
 #include "core/store.h"
-#include "grounding/aggregate_tables.h"
-#include "grounding/ground_program.h"
+#include "core/aggregate_tables.h"
+#include "grounding/aggregate_instances.h"
+#include "core/ground_program.h"
 
 namespace zeb {
 namespace {

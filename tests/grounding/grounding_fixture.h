@@ -17,7 +17,7 @@
 #include "analysis/depgraph.h"
 #include "builtins/builtins.h"
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "grounding/ground_phase.h"
 #include "grounding/instantiator.h"
 

@@ -2,7 +2,7 @@
 // output, and the grounding errors.
 #include <gtest/gtest.h>
 
-#include "driver/options.h"
+#include "core/settings.h"
 #include "tests/grounding/grounding_fixture.h"
 
 namespace zeb {

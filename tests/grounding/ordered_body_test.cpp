@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/print.h"
-#include "driver/options.h"
+#include "core/settings.h"
 #include "tests/grounding/grounding_fixture.h"
 
 namespace zeb {
@@ -41,13 +41,17 @@ struct BodyUnderTest {
     std::unique_ptr<PREDICATE_STATISTICS> statistics;
 };
 
-std::string evaluationOrder(const ORDERED_BODY& body) {
+// The literals in evaluation order: their predicates, or whole atoms.
+std::string evaluationOrder(const ORDERED_BODY& body, bool atoms) {
     std::string out;
     for (uint32_t i = 0; i < body.size; ++i) {
         if (i) out += ", ";
         const LITERAL& l = body.literalAt(i);
         if (l.negated) out += "not ";
-        out += PREDICATE_TABLE.shortName(l.atom.predicate);
+        if (atoms)
+            appendAtom(out, l.atom);
+        else
+            out += PREDICATE_TABLE.shortName(l.atom.predicate);
     }
     return out;
 }
@@ -57,6 +61,17 @@ struct OrderCase {
     int orderMode;
     const char* expected;
 };
+
+template <size_t N>
+void expectOrders(const OrderCase (&cases)[N], bool atoms) {
+    for (const OrderCase& c : cases) {
+        groundingOrderMode = c.orderMode;
+        BodyUnderTest t(c.program);
+        auto body = t.order();
+        EXPECT_EQ(evaluationOrder(*body, atoms), c.expected) << c.program << " -OGo" << c.orderMode;
+    }
+    groundingOrderMode = 2;
+}
 
 TEST(OrderedBody, PlacesLiteralsByClassAndEstimate) {
     const OrderCase cases[] = {
@@ -79,13 +94,28 @@ TEST(OrderedBody, PlacesLiteralsByClassAndEstimate) {
         {"big(1). big(2). big(3). small(1). h(X) :- big(X), small(X).", 1, "small, big"},
         {"big(1). big(2). big(3). small(1). h(X) :- big(X), small(X).", 0, "big, small"},
     };
-    for (const OrderCase& c : cases) {
-        groundingOrderMode = c.orderMode;
-        BodyUnderTest t(c.program);
-        auto body = t.order();
-        EXPECT_EQ(evaluationOrder(*body), c.expected) << c.program << " -OGo" << c.orderMode;
-    }
-    groundingOrderMode = 2;
+    expectOrders(cases, false);
+}
+
+// A literal is placed only once the variables it reads are bound: the limits
+// of "#int", and the variables that a literal with a function term shares
+// with the rest of the body, also after that term.
+TEST(OrderedBody, ReadersWaitForTheirBinders) {
+    const OrderCase cases[] = {
+        // The second "#int" reads the value of the first.
+        {"n(1). n(2). h :- n(X), #int(X,2,Y), #int(Y,2,Z).", 2, "n(_0), #int(_0,2,_1), #int(_1,2,_2)"},
+        {"n(1). n(2). h :- n(X), #int(Y,2,Z), #int(X,2,Y).", 2, "n(_0), #int(_0,2,_1), #int(_1,2,_2)"},
+        {"n(1). n(2). h :- #int(Y,2,Z), #int(X,2,Y), n(X).", 2, "n(_2), #int(_2,2,_0), #int(_0,2,_1)"},
+        // p(f(X),Z) shares Z with q(Z): not loose, so it is ordered by its
+        // size and not put last (where it would also come after an
+        // aggregate that reads Z).
+        {"p(f(1),a). q(a). q(b). h :- p(f(X),Z), q(Z).", 1, "p(f(_0),_1), q(_1)"},
+        {"p(f(1),a,b). q(b). q(c). h :- p(f(X),a,Z), q(Z).", 1, "p(f(_0),a,_1), q(_1)"},
+        {"p(f(g(1),a)). q(a). q(b). h :- p(f(g(X),Z)), q(Z).", 1, "p(f(g(_0),_1)), q(_1)"},
+        // Loose as before: nothing shared.
+        {"p(f(1),a). q(a). q(b). h :- p(f(X),Z), q(Y).", 1, "q(_2), p(f(_0),_1)"},
+    };
+    expectOrders(cases, true);
 }
 
 TEST(OrderedBody, EmptyInputPredicateExhaustsTheBody) {

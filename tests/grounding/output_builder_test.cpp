@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "grounding/output_builder.h"
 
 namespace zeb {

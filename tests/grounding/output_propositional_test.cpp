@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "core/store.h"
-#include "driver/errors.h"
+#include "core/errors.h"
 #include "grounding/output_builder.h"
 #include "grounding/propositional.h"
 

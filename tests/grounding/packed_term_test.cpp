@@ -7,7 +7,7 @@
 
 #include "core/store.h"
 #include "grounding/atom_store.h"
-#include "grounding/packed_term.h"
+#include "core/packed_term.h"
 
 namespace zeb {
 namespace {

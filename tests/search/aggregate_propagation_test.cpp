@@ -9,8 +9,8 @@
 #include <map>
 #include <regex>
 
-#include "builtins/aggregate_function.h"
-#include "driver/options.h"
+#include "builtins/aggregate_kinds.h"
+#include "core/settings.h"
 #include "tests/search/ground_text.h"
 
 namespace zeb {

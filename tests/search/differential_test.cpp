@@ -13,7 +13,7 @@
 #include <set>
 #include <sstream>
 
-#include "driver/options.h"
+#include "core/settings.h"
 #include "tests/search/ground_text.h"
 
 namespace zeb {
@@ -162,13 +162,14 @@ std::string corpusLine(const std::string& line) {
 }
 
 TEST(SearchDifferential, WholeRoadThroughReaderAndGrounder) {
-    // zeb_solve is built beside this test program.
+    // zeb_solve is built beside zeb, in the folder above this test program's.
     char self[4096];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     ASSERT_GT(n, 0);
     std::string dir(self, static_cast<size_t>(n));
+    dir = dir.substr(0, dir.rfind('/'));
     std::string solver = dir.substr(0, dir.rfind('/')) + "/zeb_solve";
-    if (access(solver.c_str(), X_OK) != 0) GTEST_SKIP() << "zeb_solve is not built";
+    ASSERT_EQ(access(solver.c_str(), X_OK), 0) << solver << " is not built";
     std::vector<CorpusEntry> corpus = readCorpus("corpus.txt");
     // One file per process: other test runs may share the temporary folder.
     std::string file = ::testing::TempDir() + "search_whole_road_" + std::to_string(getpid()) + ".dl";
@@ -179,11 +180,19 @@ TEST(SearchDifferential, WholeRoadThroughReaderAndGrounder) {
         char buffer[4096];
         while (size_t got = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, got);
         EXPECT_EQ(pclose(pipe), 0) << output;
+        // Without answer sets, the one line is the note on standard error.
         std::vector<std::string> found;
+        bool saidNone = false;
         std::istringstream lines(output);
-        for (std::string line; std::getline(lines, line);) found.push_back(corpusLine(line));
+        for (std::string line; std::getline(lines, line);) {
+            if (line == "zeb_solve: no answer set")
+                saidNone = true;
+            else
+                found.push_back(corpusLine(line));
+        }
         std::sort(found.begin(), found.end());
         EXPECT_EQ(found, corpus[i].answers) << corpus[i].program;
+        EXPECT_EQ(saidNone, corpus[i].answers.empty()) << corpus[i].program;
     }
 }
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "driver/options.h"
+#include "core/settings.h"
 #include "tests/search/ground_text.h"
 
 namespace zeb {

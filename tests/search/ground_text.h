@@ -16,8 +16,8 @@
 
 #include "core/atom.h"
 #include "core/print.h"
-#include "driver/options.h"
-#include "grounding/ground_program.h"
+#include "core/settings.h"
+#include "core/ground_program.h"
 #include "search/model_generator.h"
 
 namespace zeb::testing_ground {

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "driver/options.h"
+#include "core/settings.h"
 #include "search/lookahead.h"
 #include "tests/search/ground_text.h"
 
@@ -89,6 +89,60 @@ TEST(LookaheadCriteria, CombinedCandidates) {
     EXPECT_EQ(combineCounters({9}, 7, p).c[0], 2u * 4 + 2u * 1 + 1);
 }
 
+// The direction of every criterion that "--heuristic=" accepts: two records
+// that differ in one counter (or cost), A the one with the larger counter (the
+// lower costA, the higher costB). `record` is the sign of compareByCriterion
+// (A, B); `candidate` that of compareCandidates with sum combination (k = 0)
+// for candidates whose positive and complement records are A and B. The
+// weighted criteria 14 and 29 to 34 read c1 the other way round in the two.
+TEST(LookaheadCriteria, DirectionOfEveryCriterion) {
+    enum : int { COST_A = -1, COST_B = -2 };
+    struct Row {
+        uint32_t criterion;
+        int counter;  // index into c, or COST_A / COST_B
+        uint32_t base;  // c0 of both records (the gate of 1, 3 and 5 reads it)
+        int record, candidate;
+    };
+    const Row rows[] = {
+        {0, 0, 1, 1, 1},   {1, 0, 1, 1, 1},   {2, 1, 1, 1, 1},   {3, 1, 1, 1, 1},  {4, 2, 1, 1, 1},
+        {5, 2, 1, 1, 1},   {6, 6, 1, 1, 1},   {7, COST_A, 1, 1, 1}, {8, COST_B, 1, 1, 1}, {9, 0, 1, 1, 1},
+        {10, 1, 1, 1, 1},  {11, 2, 1, 1, 1},  {12, 7, 1, 1, 1},  {13, 0, 0, 1, 1}, {14, 1, 1, -1, 1},
+        {15, 7, 1, 1, 1},  {16, 7, 1, 1, 1},  {21, 9, 1, 1, 1},  {29, 1, 1, -1, 1}, {30, 1, 1, -1, 1},
+        {31, 1, 1, -1, 1}, {33, 1, 1, -1, 1}, {34, 1, 1, -1, 1}, {37, 10, 1, 1, 1},
+    };
+    auto sign = [](int v) { return (v > 0) - (v < 0); };
+    std::vector<uint32_t> covered;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.criterion);
+        covered.push_back(r.criterion);
+        HeuristicCounters a = record({r.base}), b = record({r.base});
+        a.costA = b.costA = a.costB = b.costB = COST_VECTOR(1, 2);
+        if (r.counter == COST_A)
+            a.costA = COST_VECTOR(1, 1);
+        else if (r.counter == COST_B)
+            a.costB = COST_VECTOR(1, 3);
+        else
+            ++a.c[static_cast<size_t>(r.counter)];
+        EXPECT_EQ(sign(compareByCriterion({}, r.criterion, a, b)), r.record);
+        EXPECT_EQ(sign(compareByCriterion({}, r.criterion, b, a)), -r.record);
+        EXPECT_EQ(sign(compareByCriterion({}, 1000 + r.criterion, a, b)), -r.record);
+        EXPECT_EQ(sign(compareByCriterion({}, 2000 + r.criterion, a, b)), r.record);
+        LookaheadCandidate p, q;
+        p.positive = a;
+        p.complement = std::make_unique<HeuristicCounters>(a);
+        q.positive = b;
+        q.complement = std::make_unique<HeuristicCounters>(b);
+        EXPECT_EQ(sign(compareCandidates({r.criterion}, r.criterion, 0, p, q)), r.candidate);
+        EXPECT_EQ(sign(compareCandidates({r.criterion}, r.criterion, 0, q, p)), -r.candidate);
+        EXPECT_EQ(sign(compareCandidates({r.criterion}, 1000 + r.criterion, 0, p, q)), -r.candidate);
+    }
+    // A row for every criterion the option accepts.
+    std::vector<uint32_t> valid;
+    for (uint32_t n = 0; n < 1000; ++n)
+        if (isValidCriterion(n)) valid.push_back(n);
+    EXPECT_EQ(covered, valid);
+}
+
 struct EmptyGenerator {
     GroundProgram p;
     std::unique_ptr<MODEL_GENERATOR> g;
@@ -127,6 +181,52 @@ TEST(LookaheadCache, CapacityZeroKeepsOneCandidate) {
     LookaheadCache cache(*e.g, e.I, 0);
     cache.insert(7, false, record({}), nullptr);
     EXPECT_EQ(cache.candidates().size(), 1u);
+}
+
+// Three-colourings of a wheel of six nodes around a hub, with one chord:
+// look-aheads of one pass derive many literals that later look-aheads of the
+// pass assume. Decided without propagating, they are counted all the same:
+// the run takes the same choices and reports the same figures as a run that
+// propagates every look-ahead, and each skipped look-ahead, run anyway under
+// verification, succeeds.
+TEST(LookaheadSkip, ImpliedLookaheadsKeepTheSearchAndItsFigures) {
+    std::string text;
+    const int nodes = 7;
+    for (int n = 0; n < nodes; ++n)
+        text += "r" + std::to_string(n) + " | g" + std::to_string(n) + " | b" + std::to_string(n) + ". ";
+    std::vector<std::pair<int, int>> edges = {{1, 4}};
+    for (int n = 1; n < nodes; ++n) {
+        edges.push_back({0, n});
+        edges.push_back({n, n % (nodes - 1) + 1});
+    }
+    for (auto [x, y] : edges)
+        for (const char* c : {"r", "g", "b"})
+            text += ":- " + std::string(c) + std::to_string(x) + ", " + c + std::to_string(y) + ". ";
+    GroundProgram p = parse(text);
+    struct Run {
+        std::vector<std::string> answers;
+        uint32_t lookaheads, failed, choicePoints, levels;
+        uint64_t implied;
+    };
+    auto run = [&](bool skip) {
+        Collected c;
+        c.program = &p;
+        MODEL_GENERATOR g(&p.rules, &p.constraints, &p.weak, nullptr, nullptr, &c, 0, nullptr, 0, collect, nullptr,
+                          false, nullptr, false, false, false, false, 0, 0, {}, {});
+        g.skipImplied = skip;
+        g.verifyImplied = true;
+        g.run();
+        return Run{c.lines, g.lookaheadCount, g.failedLookaheadCount, g.choicePoints, g.maxLevel, g.impliedLookaheads};
+    };
+    Run skipping = run(true), propagating = run(false);
+    EXPECT_GT(skipping.implied, 0u);
+    EXPECT_EQ(propagating.implied, 0u);
+    EXPECT_EQ(skipping.answers, propagating.answers);
+    EXPECT_EQ(skipping.answers.size(), 6u);  // the hub's colour, then the rim alternates the other two
+    EXPECT_EQ(skipping.lookaheads, propagating.lookaheads);
+    EXPECT_EQ(skipping.failed, propagating.failed);
+    EXPECT_EQ(skipping.choicePoints, propagating.choicePoints);
+    EXPECT_EQ(skipping.levels, propagating.levels);
 }
 
 TEST(LookaheadCriteriaDeathTest, UnknownCriterionIsRefusedWhenTheGeneratorIsBuilt) {

@@ -3,7 +3,7 @@
 // re-test of a recorded unfounded set.
 #include <gtest/gtest.h>
 
-#include "driver/options.h"
+#include "core/settings.h"
 #include "search/interpretation.h"
 #include "search/model_checker.h"
 #include "tests/search/ground_text.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
-#include "driver/options.h"
+#include "core/settings.h"
 #include "tests/search/ground_text.h"
 
 namespace zeb {

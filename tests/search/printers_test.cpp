@@ -4,8 +4,8 @@
 #include <sstream>
 
 #include "core/store.h"
-#include "driver/errors.h"
-#include "driver/options.h"
+#include "core/errors.h"
+#include "core/settings.h"
 #include "search/answer_printers.h"
 #include "search/statistics.h"
 #include "tests/search/ground_text.h"

@@ -7,9 +7,9 @@
 
 #include <random>
 
-#include "builtins/aggregate_function.h"
-#include "driver/options.h"
-#include "grounding/aggregate_tables.h"
+#include "builtins/aggregate_kinds.h"
+#include "core/settings.h"
+#include "core/aggregate_tables.h"
 #include "search/model_generator.h"
 
 namespace zeb {

@@ -3,7 +3,7 @@
 // simplification of a program under known values.
 #include <gtest/gtest.h>
 
-#include "driver/options.h"
+#include "core/settings.h"
 #include "tests/search/ground_text.h"
 
 namespace zeb {

@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "driver/options.h"
+#include "core/settings.h"
 #include "tests/search/ground_text.h"
 
 namespace zeb {

@@ -8,7 +8,7 @@
 #include <iostream>
 #include <string>
 
-#include "builtins/aggregate_function.h"
+#include "builtins/aggregate_kinds.h"
 #include "core/store.h"
 #include "driver/grammar/reader.h"
 

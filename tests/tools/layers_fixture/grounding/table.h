@@ -1,0 +1,2 @@
+// The grounder may build on the data model.
+#include "core/atom.h"
