@@ -51,11 +51,9 @@ bool termBound(const TERM& t, const std::vector<uint8_t>& bound) {
 
 // Whether a variable of t, at any depth, occurs twice or more in the body.
 bool hasSharedVariable(const TERM& t, const std::vector<uint32_t>& occurrences) {
-    if (t.isVariable()) return t.variableNumber() < occurrences.size() && occurrences[t.variableNumber()] >= 2;
-    if (!t.isComplex()) return false;
-    for (const TERM& a : complexOf(t).args)
-        if (hasSharedVariable(a, occurrences)) return true;
-    return false;
+    return anyVariable(t, [&](const TERM& v) {
+        return v.variableNumber() < occurrences.size() && occurrences[v.variableNumber()] >= 2;
+    });
 }
 
 void bindTerm(const TERM& t, std::vector<uint8_t>& bound) {
