@@ -58,9 +58,11 @@ TEST(DeepTerms, EveryPhaseWalksTermsWithoutRecursion) {
     const std::string program = "q(1).\n"
                                 "r(X0) :- q(Y)" + chain + ".\n"
                                 "s(Y) :- r(X0)" + chain + ".\n"
-                                ":- s(Y), not r(X0)" + chain + ".\n";
+                                ":- s(Y), not r(X0)" + chain + ".\n"
+                                "t(X0) :- q(Y)" + chain + ".\n"
+                                "t(X0) :- q(Y), s(Y)" + chain + ".\n";
     EXPECT_EXIT(runOnSmallStackAndExit(program, {}), ::testing::ExitedWithCode(0), "^$");
-    // Subsumption, the listings, the nesting limit, and a query whose magic
+    // Subsumption (the two rules of t match level by level), the listings, the nesting limit, and a query whose magic
     // sets rewrite the rules that hold the deep terms.
     EXPECT_EXIT(runOnSmallStackAndExit(program + "s(Y), r(X)?\n",
                                        {"-OS", "--print-idb", "--print-interpret", "-maxnesting=5000", "-FB"}),
