@@ -62,10 +62,6 @@ bool maxVariableIndexOfTerm(const TERM& t, uint32_t& largest) {
     return found;
 }
 
-bool isBoundUnder(const TERM& t, const SUBSTITUTION& s) {
-    return !anyVariable(t, [&](const TERM& v) { return s[v.variableNumber()].isNull(); });
-}
-
 bool isGroundTerm(const TERM& t) {
     if (t.isComplex()) return complexOf(t).ground;
     return !t.isVariable();

@@ -172,16 +172,31 @@ template <class Visit, class Enter>
 bool anySubterm(const TERM& t, Visit visit, Enter enter) {
     if (visit(t)) return true;
     if (!t.isComplex() || !enter(complexOf(t))) return false;
-    std::vector<std::pair<const COMPLEX_TERM*, size_t>> stack{{&complexOf(t), 0}};
-    while (!stack.empty()) {
-        auto& [c, next] = stack.back();
-        if (next == c->args.size()) {
-            stack.pop_back();
+    // The levels of the walk: the first ones in place, deeper ones on the
+    // heap, so that a shallow term costs no allocation.
+    struct Level {
+        const COMPLEX_TERM* term;
+        size_t next;
+    };
+    constexpr size_t IN_PLACE = 16;
+    Level inPlace[IN_PLACE];
+    std::vector<Level> deeper;
+    size_t depth = 1;
+    inPlace[0] = {&complexOf(t), 0};
+    while (depth > 0) {
+        Level& level = depth <= IN_PLACE ? inPlace[depth - 1] : deeper.back();
+        if (level.next == level.term->args.size()) {
+            if (depth-- > IN_PLACE) deeper.pop_back();
             continue;
         }
-        const TERM& arg = c->args[next++];
+        const TERM& arg = level.term->args[level.next++];
         if (visit(arg)) return true;
-        if (arg.isComplex() && enter(complexOf(arg))) stack.push_back({&complexOf(arg), 0});
+        if (!arg.isComplex() || !enter(complexOf(arg))) continue;
+        if (depth < IN_PLACE)
+            inPlace[depth] = {&complexOf(arg), 0};
+        else
+            deeper.push_back({&complexOf(arg), 0});
+        ++depth;
     }
     return false;
 }
@@ -197,7 +212,11 @@ bool anyVariable(const TERM& t, Visit visit) {
                       [](const COMPLEX_TERM& c) { return !c.ground; });
 }
 // True when every variable of t, at any depth, has a value under s.
-bool isBoundUnder(const TERM& t, const SUBSTITUTION& s);
+inline bool isBoundUnder(const TERM& t, const SUBSTITUTION& s) {
+    if (t.isVariable()) return !s[t.variableNumber()].isNull();
+    if (!t.isComplex() || complexOf(t).ground) return true;
+    return !anyVariable(t, [&](const TERM& v) { return s[v.variableNumber()].isNull(); });
+}
 
 bool termsContain(const std::vector<TERM>& terms, const TERM& t);
 bool containsTerm(const std::vector<TERM>& terms, const TERM& t);
