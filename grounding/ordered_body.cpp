@@ -45,6 +45,8 @@ const LITERAL* innerLiteral(const LITERAL& l) {
     return inner;
 }
 
+bool isPositiveBuiltin(const LITERAL& l) { return !l.negated && l.atom.kind() == PRED_BUILTIN; }
+
 bool termBound(const TERM& t, const std::vector<uint8_t>& bound) {
     return !anyVariable(t, [&](const TERM& v) { return !(v.variableNumber() < bound.size() && bound[v.variableNumber()]); });
 }
@@ -433,10 +435,20 @@ void ORDERED_BODY::orderBody() {
             if (!termBound(t, bound)) ++n;
         return n;
     };
+    // Only a positive builtin can be a bound builtin, the first class; once
+    // none is left, nothing comes before a bound positive literal either. A
+    // candidate of such a class wins at once, so that a long body of them is
+    // ordered in linear time.
+    size_t builtinsLeft = 0;
+    for (uint32_t k = 0; k < size; ++k)
+        if (isPositiveBuiltin(literalAt(k))) ++builtinsLeft;
     for (uint32_t pos = 0; pos < size; ++pos) {
         uint32_t best = pos;
         int c = classifyLiteral(literalAt(pos), bound);
-        for (uint32_t k = pos + 1; k < size; ++k) {
+        auto unbeatable = [&] {
+            return c == CLASS_BOUND_BUILTIN || (c == CLASS_BOUND_POSITIVE && builtinsLeft == 0);
+        };
+        for (uint32_t k = pos + 1; k < size && !unbeatable(); ++k) {
             const LITERAL& cand = literalAt(k);
             int d = classifyLiteral(cand, bound);
             bool wins;
@@ -493,6 +505,7 @@ void ORDERED_BODY::orderBody() {
         }
         if (best != pos) swapPositions(pos, best);
         const LITERAL& placed = literalAt(pos);
+        if (isPositiveBuiltin(placed)) --builtinsLeft;
         if (placed.negated) continue;
         if (placed.atom.aggregate) {
             const AGGREGATE_ATOM& a = *placed.atom.aggregate;
