@@ -3,6 +3,7 @@
 #include "grounding/ordered_body.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iostream>
 
@@ -45,7 +46,14 @@ const LITERAL* innerLiteral(const LITERAL& l) {
     return inner;
 }
 
-bool isPositiveBuiltin(const LITERAL& l) { return !l.negated && l.atom.kind() == PRED_BUILTIN; }
+// The first class a literal can ever be in, however many variables are
+// bound: a bound builtin for a positive builtin, a bound positive or negative
+// literal for an ordinary one, a ready aggregate for an aggregate.
+int lowestClass(const LITERAL& l) {
+    if (l.atom.kind() == PRED_AGGREGATE) return CLASS_READY_AGGREGATE;
+    if (l.negated) return CLASS_BOUND_NEGATIVE;
+    return l.atom.kind() == PRED_BUILTIN ? CLASS_BOUND_BUILTIN : CLASS_BOUND_POSITIVE;
+}
 
 bool termBound(const TERM& t, const std::vector<uint8_t>& bound) {
     return !anyVariable(t, [&](const TERM& v) { return !(v.variableNumber() < bound.size() && bound[v.variableNumber()]); });
@@ -435,18 +443,20 @@ void ORDERED_BODY::orderBody() {
             if (!termBound(t, bound)) ++n;
         return n;
     };
-    // Only a positive builtin can be a bound builtin, the first class; once
-    // none is left, nothing comes before a bound positive literal either. A
-    // candidate of such a class wins at once, so that a long body of them is
-    // ordered in linear time.
-    size_t builtinsLeft = 0;
-    for (uint32_t k = 0; k < size; ++k)
-        if (isPositiveBuiltin(literalAt(k))) ++builtinsLeft;
+    // A literal that no literal still to place can come before is taken at
+    // once, without a scan of the rest of the body: so a long body of ready
+    // builtins, of bound atoms or of ready aggregates is ordered in linear
+    // time. Classes whose ties are broken by comparison never are.
+    std::array<size_t, CLASS_READY_AGGREGATE + 1> left{};  // unplaced literals by lowestClass
+    for (uint32_t k = 0; k < size; ++k) ++left[lowestClass(literalAt(k))];
     for (uint32_t pos = 0; pos < size; ++pos) {
         uint32_t best = pos;
         int c = classifyLiteral(literalAt(pos), bound);
         auto unbeatable = [&] {
-            return c == CLASS_BOUND_BUILTIN || (c == CLASS_BOUND_POSITIVE && builtinsLeft == 0);
+            if (c == CLASS_POSITIVE || c == CLASS_NEGATIVE || c == CLASS_BLOCKED_AGGREGATE) return false;
+            for (int lower = 0; lower < c && lower < static_cast<int>(left.size()); ++lower)
+                if (left[lower] != 0) return false;
+            return true;
         };
         for (uint32_t k = pos + 1; k < size && !unbeatable(); ++k) {
             const LITERAL& cand = literalAt(k);
@@ -505,7 +515,7 @@ void ORDERED_BODY::orderBody() {
         }
         if (best != pos) swapPositions(pos, best);
         const LITERAL& placed = literalAt(pos);
-        if (isPositiveBuiltin(placed)) --builtinsLeft;
+        --left[lowestClass(placed)];
         if (placed.negated) continue;
         if (placed.atom.aggregate) {
             const AGGREGATE_ATOM& a = *placed.atom.aggregate;

@@ -2,7 +2,8 @@
 // one piece: equalities put nested terms into each other, and every phase
 // after reading (rewriting, checks, grounding, printing) walks the result.
 // The runs go on a small stack, which a walk that recursed once per level
-// would overflow.
+// would overflow. Also whole runs over long bodies, which every phase must
+// take in linear time.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -67,6 +68,15 @@ TEST(DeepTerms, EveryPhaseWalksTermsWithoutRecursion) {
     EXPECT_EXIT(runOnSmallStackAndExit(program + "s(Y), r(X)?\n",
                                        {"-OS", "--print-idb", "--print-interpret", "-maxnesting=5000", "-FB"}),
                 ::testing::ExitedWithCode(0), "^$");
+}
+
+// Eight thousand aggregates in one body: the reader's duplicate check, the
+// aggregate checks and the body order each took time quadratic in them
+// (minutes here).
+TEST(LongBodies, ManyAggregatesAreTakenInLinearTime) {
+    std::string program = "q(1,1).\np :- #count{X : q(X,0)} > 0";
+    for (int i = 1; i < 8000; ++i) program += ", #count{X : q(X," + std::to_string(i) + ")} > 0";
+    EXPECT_EXIT(runOnSmallStackAndExit(program + ".\n", {}), ::testing::ExitedWithCode(0), "^$");
 }
 
 }  // namespace

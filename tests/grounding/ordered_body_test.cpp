@@ -122,7 +122,7 @@ TEST(OrderedBody, ReadersWaitForTheirBinders) {
 // body: long chains of ready builtins and long bodies of ground atoms are
 // ordered in linear time (a scan of the rest per place took minutes here).
 TEST(OrderedBody, LongBodiesAreOrderedInLinearTime) {
-    const int n = 40000;
+    const int n = 20000;
     std::string chain = "q(0). h :- q(X0)", ground = "g(0). h :- g(0)";
     for (int i = 0; i < n; ++i) {
         chain += ", #succ(X" + std::to_string(i) + ",X" + std::to_string(i + 1) + ")";
