@@ -335,14 +335,32 @@ bool builtinPhase(const DEPGRAPH& graph, unsigned component, std::ostream& repor
 }  // namespace
 
 uint32_t collectNestingLevels(const TERM& t, NESTING_MAP& map, uint32_t level, uint64_t pred, uint64_t arg) {
+    // Depth first, arguments left to right, from a stack of its own: terms
+    // nest deeper than the native stack allows. Each level holds a copy of
+    // its arguments, so that the walk never reads the table of terms while
+    // it may grow.
+    struct Level {
+        std::vector<TERM> args;
+        size_t next;
+        uint32_t level;
+    };
+    std::vector<Level> stack;
+    stack.push_back({complexOf(t).args, 0, level});
     uint32_t depth = level + 1;
-    // Copy the arguments: interning while recursing could move the table.
-    const std::vector<TERM> args = complexOf(t).args;
-    for (const TERM& a : args) {
-        if (a.isVariable())
-            map.emplace(a.variableNumber(), ARG_AND_NEST_LEVEL{pred, arg, level + 1});
-        else if (a.isComplex())
-            depth = std::max(depth, collectNestingLevels(a, map, level + 1, pred, arg));
+    while (!stack.empty()) {
+        Level& current = stack.back();
+        if (current.next == current.args.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const TERM a = current.args[current.next++];
+        const uint32_t inner = current.level + 1;
+        if (a.isVariable()) {
+            map.emplace(a.variableNumber(), ARG_AND_NEST_LEVEL{pred, arg, inner});
+        } else if (a.isComplex()) {
+            stack.push_back({complexOf(a).args, 0, inner});
+            depth = std::max(depth, inner + 1);
+        }
     }
     return depth;
 }

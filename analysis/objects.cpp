@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <iostream>
+#include <map>
 #include <optional>
+#include <unordered_map>
 #include <set>
 
 #include "core/aggregate_function.h"
@@ -30,15 +32,23 @@ namespace {
 struct OBJECT_RECORD {
     TERM name;
     std::unique_ptr<std::vector<uint32_t>> parents;  // null: no ":" part
-    std::unique_ptr<PREDICATE_ATOM_SETS> ownFacts;   // null for the default object
+    // The facts of an object other than the default one (which has
+    // edbFacts), by predicate: only the predicates it has facts of, so that
+    // many objects cost no table of all predicates each.
+    std::map<uint32_t, ATOM_SET> ownFacts;
     std::unique_ptr<std::vector<RULE>> ownRules;
     std::optional<ATOM_SET> overriddenAtoms;         // absent for the default object
 
-    PREDICATE_ATOM_SETS& facts() { return ownFacts ? *ownFacts : edbFacts; }
     std::vector<RULE>& rules() { return ownRules ? *ownRules : programRules; }
+    bool hasFact(const ATOM& atom) const {
+        auto it = ownFacts.find(atom.predicate);
+        return it != ownFacts.end() && it->second.count(atom) != 0;
+    }
 };
 
 std::vector<OBJECT_RECORD> programObjects;
+// The first object of each name (by constant index); only looked up.
+std::unordered_map<uint64_t, uint32_t> firstObjectNamed;
 int overrideRuleCounter = 0;
 
 // ---- atoms -------------------------------------------------------------------
@@ -198,15 +208,13 @@ bool isBlocked(const OBJECT_RECORD& o, const RULE& r) {
 // Facts of an object: a contradicted fact of a non-default object becomes a
 // blocked rule without body (returned), the others gain the object argument
 // and are copied into edbFacts.
-std::vector<RULE> rewriteObjectFacts(OBJECT_RECORD& o, std::set<uint32_t>& madeIntensional) {
+std::vector<RULE> rewriteObjectFacts(OBJECT_RECORD& o, bool defaultObject, std::set<uint32_t>& madeIntensional) {
     std::vector<RULE> blockedFacts;
-    PREDICATE_ATOM_SETS& facts = o.facts();
-    for (uint32_t p = 0; p < facts.predicateCount(); ++p) {
-        ATOM_SET* set = facts.mutableSetOf(p);
-        if (!set || set->empty()) continue;
+    auto rewrite = [&](uint32_t p, ATOM_SET& set) {
+        if (set.empty()) return;
         bool complemented = hasComplement(p);
         ATOM_SET rewritten;
-        for (const ATOM& f : *set) {
+        for (const ATOM& f : set) {
             if (o.overriddenAtoms && o.overriddenAtoms->count(f)) {
                 blockedFacts.push_back(RULE::fromHead({f}));
                 madeIntensional.insert(p);
@@ -216,15 +224,21 @@ std::vector<RULE> rewriteObjectFacts(OBJECT_RECORD& o, std::set<uint32_t>& madeI
             if (complemented) addObjectArgument(copy, o.name);
             rewritten.insert(rewritten.end(), std::move(copy));
         }
-        *set = std::move(rewritten);
-        if (o.ownFacts)
-            for (const ATOM& f : *set) edbFacts.insert(f);
+        set = std::move(rewritten);
+        if (!defaultObject)
+            for (const ATOM& f : set) edbFacts.insert(f);
+    };
+    if (defaultObject) {
+        for (uint32_t p = 0; p < edbFacts.predicateCount(); ++p)
+            if (ATOM_SET* set = edbFacts.mutableSetOf(p)) rewrite(p, *set);
+    } else {
+        for (auto& [p, set] : o.ownFacts) rewrite(p, set);
     }
     return blockedFacts;
 }
 
 void rewriteObjectRules(OBJECT_RECORD& o, std::set<uint32_t>& madeIntensional) {
-    std::vector<RULE> blockedFacts = rewriteObjectFacts(o, madeIntensional);
+    std::vector<RULE> blockedFacts = rewriteObjectFacts(o, !o.ownRules, madeIntensional);
     std::vector<RULE>& rules = o.rules();
     size_t count = rules.size();
     for (size_t i = 0; i < count; ++i) {
@@ -258,16 +272,21 @@ int currentObject = 0;
 
 void createDefaultObject() {
     programObjects.clear();
+    firstObjectNamed.clear();
     OBJECT_RECORD o;
     o.name = makeConstant("#defaultobject");
+    firstObjectNamed.emplace(o.name.value, 0);
     programObjects.push_back(std::move(o));
 }
 
 size_t objectCount() { return programObjects.size(); }
 
-PREDICATE_ATOM_SETS& objectFacts(int object) {
-    if (object <= 0 || static_cast<size_t>(object) >= programObjects.size()) return edbFacts;
-    return programObjects[object].facts();
+void stageObjectFact(int object, uint32_t predicate, const TERM* args, uint32_t arity) {
+    if (object <= 0 || static_cast<size_t>(object) >= programObjects.size()) {
+        edbFacts.stage(predicate, args, arity);
+        return;
+    }
+    programObjects[object].ownFacts[predicate].insert(ATOM(predicate, std::vector<TERM>(args, args + arity)));
 }
 
 std::vector<RULE>& objectRules(int object) {
@@ -295,7 +314,7 @@ void addObjectMembership(const ATOM& atom, const std::vector<uint32_t>* parents)
         OBJECT_RECORD& o = programObjects[q];
         if (!o.overriddenAtoms) o.overriddenAtoms.emplace();
         if (o.overriddenAtoms->count(atom)) continue;
-        if (o.facts().contains(atom)) o.overriddenAtoms->insert(atom);
+        if (o.hasFact(atom)) o.overriddenAtoms->insert(atom);
         for (const RULE& r : o.rules())
             if (r.head && std::any_of(r.head->begin(), r.head->end(), [&](const ATOM& h) { return h == atom; }))
                 o.overriddenAtoms->insert(atom);
@@ -306,11 +325,10 @@ void addObjectMembership(const ATOM& atom, const std::vector<uint32_t>* parents)
 void lookupObjectIdentifier(std::vector<uint32_t>& parents, std::string_view name) {
     NameLookup c = CONSTANT_TABLE.find(name);
     if (c.ok)
-        for (size_t i = 0; i < programObjects.size(); ++i)
-            if (programObjects[i].name.value == c.index) {
-                parents.push_back(static_cast<uint32_t>(i));
-                return;
-            }
+        if (auto it = firstObjectNamed.find(c.index); it != firstObjectNamed.end()) {
+            parents.push_back(it->second);
+            return;
+        }
     parseError("Undefined object identifier");
     ++parseErrorCount;
 }
@@ -319,9 +337,9 @@ void beginObjectDefinition(std::string_view name, std::unique_ptr<std::vector<ui
     OBJECT_RECORD o;
     o.name = makeConstant(name);
     o.parents = std::move(parents);
-    o.ownFacts = std::make_unique<PREDICATE_ATOM_SETS>();
     o.ownRules = std::make_unique<std::vector<RULE>>();
     o.overriddenAtoms.emplace();
+    firstObjectNamed.emplace(o.name.value, static_cast<uint32_t>(programObjects.size()));
     programObjects.push_back(std::move(o));
     currentObject = static_cast<int>(programObjects.size() - 1);
 }

@@ -30,8 +30,10 @@ void rewriteObjects();
 // outside object definitions.
 extern int currentObject;
 
-// The facts and rules of an object; object 0 has edbFacts and programRules.
-PREDICATE_ATOM_SETS& objectFacts(int object);
+// Adds the fact predicate(args) to an object: object 0 stages it in
+// edbFacts, another keeps it with its own facts.
+void stageObjectFact(int object, uint32_t predicate, const TERM* args, uint32_t arity);
+// The rules of an object; object 0 has programRules.
 std::vector<RULE>& objectRules(int object);
 // The object's parents, or null when it has none.
 const std::vector<uint32_t>* objectParents(int object);

@@ -15,6 +15,7 @@
 #include "analysis/projection.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,11 @@ namespace zeb {
 
 namespace {
 
+// The occurrence table of one statement in sparse form: a row per positive
+// ordinary literal and per builtin lists only the variables the literal
+// holds, and the counters are kept per variable of the statement. Memory and
+// time are linear in the size of the statement (plus the projections it
+// yields), whatever the number of variables.
 class Projector {
 public:
     // head may be null (constraints); body is the statement's body.
@@ -37,15 +43,36 @@ public:
 private:
     static constexpr size_t kUnused = static_cast<size_t>(-1);
 
+    // Per variable of the statement: the number of positive ordinary literals
+    // holding it (2 or more when it is needed elsewhere), the 1-based rank of
+    // the last literal that counted it (for a builtin, n plus the builtin's
+    // rank), and its previous position in the atom being named.
+    struct Marks {
+        uint32_t status = 0;
+        uint32_t last = 0;
+        uint32_t previous = 0;
+    };
+    // A variable (by its index in variables_) and its last 1-based position
+    // in a literal.
+    struct Cell {
+        uint32_t variable;
+        uint32_t position;
+    };
+
     bool eligible() const;
+    void numberVariables();
+    uint32_t indexOf(const TERM& variable) const;
     bool mark();
     bool markVariables(const std::vector<TERM>& args, size_t row, bool isBuiltin, size_t rank);
-    uint32_t& cell(size_t row, uint32_t v) { return cells_[row * (slots_ + 1) + v]; }
+    // The position of the variable in the literal of row, 0 when absent.
+    uint32_t cell(size_t row, uint32_t variable) const;
+    void findAcceptedBuiltins();
+    std::vector<size_t> rowsHoldingAll(const std::vector<uint32_t>& variables) const;
     char& done(size_t row) { return done_[row]; }
     void projectLiteral(size_t row, bool byLocalVariable);
-    // Tries the builtin at builtinRow against the literal at row; appends its
-    // text to text and returns whether every variable occurs in the literal.
-    bool builtinText(size_t builtinRow, size_t row, std::string& text);
+    // The text of the builtin at builtinRow for the literal at row, which
+    // holds all its variables.
+    void builtinText(size_t builtinRow, size_t row, std::string& text) const;
     void literalMarks(const ATOM& a, std::string& name, std::vector<TERM>* keptArgs, bool dropLocals);
     void addProjection(const std::string& name, std::vector<TERM> args, const std::vector<size_t>& builtins,
                        const LITERAL& literal);
@@ -53,12 +80,12 @@ private:
     const std::vector<ATOM>* head_;
     const CONJUNCTION& body_;
     size_t n_ = 0;
-    uint32_t slots_ = 0;
-    std::vector<uint32_t> cells_;
+    std::vector<uint32_t> variables_;        // the statement's variable numbers, ascending
+    std::vector<Marks> marks_;               // per variable
+    std::vector<std::vector<Cell>> cells_;   // per row, by variable
+    std::vector<std::vector<size_t>> holding_;  // per variable: the literal rows holding it, ascending
+    std::vector<std::vector<size_t>> accepted_; // per literal row: the builtin rows that can move into its definition, in body order
     std::vector<char> done_;
-    std::vector<uint32_t> status_;
-    std::vector<uint32_t> last_;
-    std::vector<uint32_t> previous_;
     std::vector<size_t> position_;  // body position per row
     size_t literalRows_ = 0;
     size_t builtinRows_ = 0;
@@ -75,25 +102,55 @@ bool Projector::eligible() const {
     return ordinary >= 2;
 }
 
+// The variables that marking meets (arguments of the head atoms and the body
+// literals, an aggregate's guards and the arguments of the first literal of
+// its conjunction), numbered densely in ascending order.
+void Projector::numberVariables() {
+    auto add = [&](const std::vector<TERM>& args) {
+        for (const TERM& t : args)
+            if (t.isVariable()) variables_.push_back(t.variableNumber());
+    };
+    if (head_)
+        for (const ATOM& a : *head_) add(a.args);
+    for (const LITERAL& l : body_) {
+        if (!l.atom.aggregate) {
+            add(l.atom.args);
+            continue;
+        }
+        const AGGREGATE_ATOM& agg = *l.atom.aggregate;
+        add({agg.lowerGuard, agg.upperGuard});
+        const AGGREGATEFUNCTION& f = agg.effectiveFunction();
+        if (!f.conjunction.empty()) add(f.conjunction[0].atom.args);
+    }
+    std::sort(variables_.begin(), variables_.end());
+    variables_.erase(std::unique(variables_.begin(), variables_.end()), variables_.end());
+    marks_.assign(variables_.size(), Marks{});
+}
+
+uint32_t Projector::indexOf(const TERM& variable) const {
+    return static_cast<uint32_t>(std::lower_bound(variables_.begin(), variables_.end(), variable.variableNumber()) -
+                                 variables_.begin());
+}
+
 bool Projector::markVariables(const std::vector<TERM>& args, size_t row, bool isBuiltin, size_t rank) {
     for (size_t i = 0; i < args.size(); ++i) {
         const TERM& t = args[i];
         if (t.isComplex()) return false;
         if (!t.isVariable()) continue;
-        uint32_t v = t.variableNumber();
-        uint32_t p = static_cast<uint32_t>(i + 1);
+        const uint32_t v = indexOf(t);
+        const uint32_t p = static_cast<uint32_t>(i + 1);
+        Marks& m = marks_[v];
         if (row == kUnused) {
-            status_[v] = 2;
-        } else if (isBuiltin) {
-            cell(row, v) = p;
-            status_[v] = 2;
-            last_[v] = static_cast<uint32_t>(n_ + rank);
-        } else {
-            cell(row, v) = p;
-            if (last_[v] != row + 1) {
-                ++status_[v];
-                last_[v] = static_cast<uint32_t>(row + 1);
-            }
+            m.status = 2;
+            continue;
+        }
+        cells_[row].push_back(Cell{v, p});
+        if (isBuiltin) {
+            m.status = 2;
+            m.last = static_cast<uint32_t>(n_ + rank);
+        } else if (m.last != row + 1) {
+            ++m.status;
+            m.last = static_cast<uint32_t>(row + 1);
         }
     }
     return true;
@@ -101,18 +158,10 @@ bool Projector::markVariables(const std::vector<TERM>& args, size_t row, bool is
 
 bool Projector::mark() {
     n_ = body_.size();
-    uint32_t largest = 0;
-    bool any = maxVariableIndexOfAtoms(body_.literals(), largest);
-    if (head_)
-        for (const ATOM& a : *head_)
-            for (const TERM& t : a.args) any |= maxVariableIndexOfTerm(t, largest);
-    slots_ = std::max(variableSlots, any ? largest + 1 : 0u);
-    cells_.assign((n_ + 2) * (slots_ + 1), 0);
-    done_.assign(n_ + 2, 0);
-    status_.assign(slots_ + 1, 0);
-    last_.assign(slots_ + 1, 0);
-    previous_.assign(slots_ + 1, 0);
-    position_.assign(n_ + 2, kUnused);
+    numberVariables();
+    cells_.assign(n_, {});
+    done_.assign(n_, 0);
+    position_.assign(n_, kUnused);
 
     if (head_)
         for (const ATOM& a : *head_)
@@ -133,14 +182,73 @@ bool Projector::mark() {
         if (l.atom.aggregate) {
             const AGGREGATE_ATOM& agg = *l.atom.aggregate;
             for (const TERM* g : {&agg.lowerGuard, &agg.upperGuard})
-                if (g->isVariable()) status_[g->variableNumber()] = 2;
+                if (g->isVariable()) marks_[indexOf(*g)].status = 2;
             const AGGREGATEFUNCTION& f = agg.effectiveFunction();
             if (!f.conjunction.empty() && !markVariables(f.conjunction[0].atom.args, kUnused, false, 0)) return false;
             continue;
         }
         if (!markVariables(l.atom.args, l.negated ? kUnused : row, false, 0)) return false;
     }
+    // A row keeps the last position of each of its variables.
+    holding_.assign(variables_.size(), {});
+    for (size_t row = 0; row < n_; ++row) {
+        std::vector<Cell>& c = cells_[row];
+        std::stable_sort(c.begin(), c.end(), [](const Cell& a, const Cell& b) { return a.variable < b.variable; });
+        size_t kept = 0;
+        for (size_t k = 0; k < c.size(); ++k) {
+            if (kept > 0 && c[kept - 1].variable == c[k].variable)
+                c[kept - 1].position = c[k].position;
+            else
+                c[kept++] = c[k];
+        }
+        c.resize(kept);
+        if (row < literalRows_)
+            for (const Cell& x : c) holding_[x.variable].push_back(row);
+    }
+    findAcceptedBuiltins();
     return true;
+}
+
+uint32_t Projector::cell(size_t row, uint32_t variable) const {
+    const std::vector<Cell>& c = cells_[row];
+    auto it = std::lower_bound(c.begin(), c.end(), variable, [](const Cell& x, uint32_t v) { return x.variable < v; });
+    return it != c.end() && it->variable == variable ? it->position : 0;
+}
+
+// The literal rows that hold every one of the variables (ascending): those
+// that hold the rarest of them, checked for the others.
+std::vector<size_t> Projector::rowsHoldingAll(const std::vector<uint32_t>& variables) const {
+    std::vector<size_t> rows;
+    if (variables.empty()) {
+        for (size_t row = 0; row < literalRows_; ++row) {
+            const LITERAL& l = body_[position_[row]];
+            if (!l.atom.aggregate && !l.atom.args.empty()) rows.push_back(row);
+        }
+        return rows;
+    }
+    uint32_t rarest = variables[0];
+    for (uint32_t v : variables)
+        if (holding_[v].size() < holding_[rarest].size()) rarest = v;
+    for (size_t row : holding_[rarest])
+        if (std::all_of(variables.begin(), variables.end(), [&](uint32_t v) { return cell(row, v) != 0; }))
+            rows.push_back(row);
+    return rows;
+}
+
+// A builtin can move into the definition of every literal that holds all its
+// variables (one without variables into every literal that can be
+// projected). Builtins over the same variables share the search.
+void Projector::findAcceptedBuiltins() {
+    accepted_.assign(literalRows_, {});
+    std::map<std::vector<uint32_t>, std::vector<size_t>> rowsByVariables;
+    for (size_t k = 0; k < builtinRows_; ++k) {
+        const size_t b = n_ - 1 - k;
+        std::vector<uint32_t> variables;
+        for (const Cell& x : cells_[b]) variables.push_back(x.variable);
+        auto [it, fresh] = rowsByVariables.try_emplace(variables);
+        if (fresh) it->second = rowsHoldingAll(variables);
+        for (size_t row : it->second) accepted_[row].push_back(b);
+    }
 }
 
 void appendPositionValue(std::string& name, uint32_t p, const TERM& t) {
@@ -166,7 +274,7 @@ void appendConstantPosition(std::string& name, uint32_t p, const TERM& t) {
 // kept.
 void Projector::literalMarks(const ATOM& a, std::string& name, std::vector<TERM>* keptArgs, bool dropLocals) {
     for (const TERM& t : a.args)
-        if (t.isVariable()) previous_[t.variableNumber()] = 0;
+        if (t.isVariable()) marks_[indexOf(t)].previous = 0;
     for (size_t i = 0; i < a.args.size(); ++i) {
         const TERM& t = a.args[i];
         uint32_t p = static_cast<uint32_t>(i + 1);
@@ -174,9 +282,9 @@ void Projector::literalMarks(const ATOM& a, std::string& name, std::vector<TERM>
             appendConstantPosition(name, p, t);
             continue;
         }
-        uint32_t v = t.variableNumber();
-        uint32_t q = previous_[v];
-        if (dropLocals && status_[v] == 1) {
+        Marks& m = marks_[indexOf(t)];
+        uint32_t q = m.previous;
+        if (dropLocals && m.status == 1) {
             name += ',';
             name += std::to_string(p);
             if (q) name += "=" + std::to_string(q);
@@ -184,11 +292,11 @@ void Projector::literalMarks(const ATOM& a, std::string& name, std::vector<TERM>
             if (q) name += ",[" + std::to_string(p) + "=" + std::to_string(q) + "]";
             if (keptArgs) keptArgs->push_back(t);
         }
-        previous_[v] = p;
+        m.previous = p;
     }
 }
 
-bool Projector::builtinText(size_t builtinRow, size_t row, std::string& text) {
+void Projector::builtinText(size_t builtinRow, size_t row, std::string& text) const {
     const LITERAL& b = body_[position_[builtinRow]];
     for (size_t i = 0; i < b.atom.args.size(); ++i) {
         const TERM& t = b.atom.args[i];
@@ -197,12 +305,9 @@ bool Projector::builtinText(size_t builtinRow, size_t row, std::string& text) {
             appendConstantPosition(text, p, t);
             continue;
         }
-        uint32_t at = cell(row, t.variableNumber());
-        if (at == 0) return false;
         text += ',';
-        text += std::to_string(at);
+        text += std::to_string(cell(row, indexOf(t)));
     }
-    return true;
 }
 
 void Projector::addProjection(const std::string& name, std::vector<TERM> args, const std::vector<size_t>& builtins,
@@ -223,18 +328,14 @@ void Projector::projectLiteral(size_t row, bool byLocalVariable) {
     const LITERAL& literal = body_[position_[row]];
     std::string name = "\"_" + std::string(PREDICATE_TABLE.name(literal.atom.predicate));
     std::vector<TERM> args;
-    std::vector<size_t> builtins;
     if (byLocalVariable) literalMarks(literal.atom, name, &args, true);
-    for (size_t k = 0; k < builtinRows_; ++k) {
-        size_t b = n_ - 1 - k;
-        std::string text;
-        if (!builtinText(b, row, text)) continue;
+    const std::vector<size_t>& builtins = accepted_[row];
+    for (size_t b : builtins) {
         if (!byLocalVariable) literalMarks(literal.atom, name, nullptr, false);
         const LITERAL& bl = body_[position_[b]];
         if (bl.negated) name += '_';
         name += PREDICATE_TABLE.name(bl.atom.predicate);
-        name += text;
-        builtins.push_back(b);
+        builtinText(b, row, name);
         done(b) = true;
     }
     if (!byLocalVariable) {
@@ -248,8 +349,8 @@ void Projector::projectLiteral(size_t row, bool byLocalVariable) {
 
 bool Projector::run(CONJUNCTION& newBody) {
     if (body_.empty() || !eligible() || !mark()) return false;
-    for (uint32_t v = 0; v < slots_; ++v)
-        if (status_[v] == 1 && !done(last_[v] - 1)) projectLiteral(last_[v] - 1, true);
+    for (const Marks& m : marks_)
+        if (m.status == 1 && !done(m.last - 1)) projectLiteral(m.last - 1, true);
     for (size_t r = 0; r < literalRows_; ++r) {
         const LITERAL& l = body_[position_[r]];
         if (!done(r) && !l.atom.aggregate && !l.atom.args.empty()) projectLiteral(r, false);

@@ -5,7 +5,7 @@
 // a literal needs must be bound by the least fixed point of the literals that
 // are ready (closeBoundLiterals), which keeps the bound variables in a set and
 // lets each waiting literal wait for one variable at a time, so a body costs
-// time about linear in its size.
+// time about linear in its size, however many arguments its literals have.
 #include "analysis/safety.h"
 
 #include <algorithm>
@@ -54,18 +54,6 @@ static TERM_SET variablesOf(const TERM& t) {
     return vars;
 }
 
-// An argument is bound when it is a bound variable, a complex term whose
-// variables are all bound, or anything else.
-template <class Bound>
-static bool argumentBound(const TERM& t, Bound bound) {
-    if (t.isVariable()) return bound(t);
-    if (t.isComplex() && !complexOf(t).ground) {
-        for (const TERM& v : variablesOf(t))
-            if (!bound(v)) return false;
-    }
-    return true;
-}
-
 namespace {
 
 // The variables that the literals of the bound set bind (literalBinds), as
@@ -112,78 +100,87 @@ void BoundVariables::addBoundBy(const LITERAL& l, std::vector<TERM>& added) {
     for (const TERM& v : vars) add(v, added);
 }
 
-// What a pending literal still waits for: nothing (it is ready), a variable
-// that the bound set does not bind yet, or something that never comes.
-struct Need {
-    enum Kind { READY, VARIABLE, NEVER } kind = READY;
-    TERM variable;
+// What a pending literal needs before it is ready: the variables that the
+// bound set must bind, in the order the checks look at them, or something
+// that never comes. The part of the test that does not depend on the bound
+// set (what an aggregate's own conjunction binds) is settled here once, so
+// the closure only moves a cursor along the list as variables become bound.
+struct Needs {
+    bool never = false;
+    std::vector<TERM> variables;
 };
-
-Need waitFor(const TERM& v) { return {Need::VARIABLE, v}; }
 
 // A variable argument needs itself bound, a complex one all its variables;
 // anything else is bound.
-Need argumentNeed(const TERM& t, const BoundVariables& bound) {
-    if (t.isVariable()) return bound.has(t) ? Need{} : waitFor(t);
-    if (t.isComplex() && !complexOf(t).ground)
-        for (const TERM& v : variablesOf(t))
-            if (!bound.has(v)) return waitFor(v);
-    return {};
+void needArgument(const TERM& t, std::vector<TERM>& out) {
+    if (t.isVariable()) {
+        out.push_back(t);
+    } else if (t.isComplex() && !complexOf(t).ground) {
+        const TERM_SET vars = variablesOf(t);
+        out.insert(out.end(), vars.begin(), vars.end());
+    }
 }
 
 // An aggregate literal waits for its guards and for what the negated and
 // builtin literals of its conjunction need; a variable (or all the variables
 // of a complex term) that the conjunction binds itself needs nothing.
-Need aggregateNeed(const AGGREGATE_ATOM& agg, const BoundVariables& bound) {
+Needs aggregateNeeds(const AGGREGATE_ATOM& agg) {
+    Needs needs;
     for (const TERM& g : {agg.lowerGuard, agg.upperGuard})
-        if (g.isVariable() && !bound.has(g)) return waitFor(g);
+        if (g.isVariable()) needs.variables.push_back(g);
     const CONJUNCTION& inner = agg.effectiveFunction().conjunction;
-    auto byInner = [&](const TERM& v) { return inner.bindsVariable(v); };
-    auto needed = [&](const TERM& t) -> Need {
-        if (t.isVariable()) return bound.has(t) || byInner(t) ? Need{} : waitFor(t);
-        if (t.isComplex() && !complexOf(t).ground) {
-            const Need fromBody = argumentNeed(t, bound);
-            return fromBody.kind == Need::READY || argumentBound(t, byInner) ? Need{} : fromBody;
+    BoundVariables byInner;
+    std::vector<TERM> scratch;
+    for (const LITERAL& l : inner) byInner.addBoundBy(l, scratch);
+    auto need = [&](const TERM& t) {
+        if (t.isVariable()) {
+            if (!byInner.has(t)) needs.variables.push_back(t);
+        } else if (t.isComplex() && !complexOf(t).ground) {
+            const TERM_SET vars = variablesOf(t);
+            if (!std::all_of(vars.begin(), vars.end(), [&](const TERM& v) { return byInner.has(v); }))
+                needs.variables.insert(needs.variables.end(), vars.begin(), vars.end());
         }
-        return {};
     };
     for (const LITERAL& l : inner) {
         if (l.atom.aggregate) {
             // A nested aggregate: its guards are what it needs.
             if (l.negated || !l.atom.aggregate->assignment)
-                for (const TERM& g : {l.atom.aggregate->lowerGuard, l.atom.aggregate->upperGuard})
-                    if (const Need n = needed(g); n.kind != Need::READY) return n;
+                for (const TERM& g : {l.atom.aggregate->lowerGuard, l.atom.aggregate->upperGuard}) need(g);
             continue;
         }
         if (!l.negated && !l.atom.isBuiltin()) continue;
-        for (const TERM& a : l.atom.args)
-            if (const Need n = needed(a); n.kind != Need::READY) return n;
+        for (const TERM& a : l.atom.args) need(a);
     }
-    return {};
+    return needs;
 }
 
 // A builtin or negated literal needs its relevant arguments bound: a builtin
 // with an output only its inputs, every other literal all its arguments. A
 // literal without arguments is never ready.
-Need literalNeed(const LITERAL& l, const BoundVariables& bound) {
-    if (l.atom.aggregate) return aggregateNeed(*l.atom.aggregate, bound);
+Needs literalNeeds(const LITERAL& l) {
+    if (l.atom.aggregate) return aggregateNeeds(*l.atom.aggregate);
     const std::vector<TERM>& args = l.atom.args;
-    if (args.empty()) return {Need::NEVER, {}};
+    Needs needs;
+    if (args.empty()) {
+        needs.never = true;
+        return needs;
+    }
     size_t relevant = args.size();
     if (!l.negated && l.atom.isBuiltin()) {
         const BUILTIN_TYPE* b = builtinOf(l.atom);
         if (b && b->hasOutput()) relevant = std::min(relevant, static_cast<size_t>(std::max(0, b->getNumberOfInputs())));
     }
-    for (size_t i = 0; i < relevant; ++i)
-        if (const Need n = argumentNeed(args[i], bound); n.kind != Need::READY) return n;
-    return {};
+    for (size_t i = 0; i < relevant; ++i) needArgument(args[i], needs.variables);
+    return needs;
 }
 
 }  // namespace
 
-// Each pending literal is tested once, and again only when the variable it
-// waits for becomes bound; the order in which literals become ready does not
-// change the fixed point.
+// Each pending literal waits for one variable at a time and is looked at
+// again only when that variable becomes bound, going on from where it
+// stopped; the order in which literals become ready does not change the
+// fixed point. The closure thus costs time about linear in the size of the
+// literals.
 bool closeBoundLiterals(std::vector<const LITERAL*>& pending, std::vector<const LITERAL*>& bound) {
     BoundVariables variables;
     std::unordered_map<uint32_t, std::vector<size_t>> waiting;  // variable number -> pending positions
@@ -200,15 +197,22 @@ bool closeBoundLiterals(std::vector<const LITERAL*>& pending, std::vector<const 
         }
     };
     for (const LITERAL* l : bound) bind(*l);
+    std::vector<Needs> needs;
+    needs.reserve(pending.size());
+    for (const LITERAL* l : pending) needs.push_back(literalNeeds(*l));
+    std::vector<size_t> satisfied(pending.size(), 0);  // needs met so far, per pending literal
     std::vector<char> moved(pending.size(), 0);
     for (size_t i = pending.size(); i-- > 0;) toTest.push_back(i);
     while (!toTest.empty()) {
         const size_t i = toTest.back();
         toTest.pop_back();
-        const Need need = literalNeed(*pending[i], variables);
-        if (need.kind == Need::VARIABLE) {
-            waiting[need.variable.variableNumber()].push_back(i);
-        } else if (need.kind == Need::READY) {
+        if (needs[i].never) continue;
+        const std::vector<TERM>& wanted = needs[i].variables;
+        size_t& next = satisfied[i];
+        while (next < wanted.size() && variables.has(wanted[next])) ++next;
+        if (next < wanted.size()) {
+            waiting[wanted[next].variableNumber()].push_back(i);
+        } else {
             moved[i] = 1;
             bound.push_back(pending[i]);
             bind(*pending[i]);
@@ -238,16 +242,23 @@ bool CONJUNCTION::isSafe() const {
     return closeBoundLiterals(pending, bound);
 }
 
+// Every head variable must be bound by a single body literal (no closure):
+// the body's binders are gathered once into a set.
 bool RULE::isSafe() const {
     if (head) {
+        BoundVariables byBody;
+        if (body) {
+            std::vector<TERM> scratch;
+            for (const LITERAL& l : *body) byBody.addBoundBy(l, scratch);
+        }
         for (const ATOM& atom : *head) {
             for (const TERM& a : atom.args) {
                 if (a.isVariable()) {
-                    if (!body || !body->bindsVariable(a)) return false;
+                    if (!body || !byBody.has(a)) return false;
                 } else if (a.isComplex() && !complexOf(a).ground) {
                     if (!body) return false;
                     for (const TERM& v : variablesOf(a))
-                        if (!body->bindsVariable(v)) return false;
+                        if (!byBody.has(v)) return false;
                 }
             }
         }

@@ -25,19 +25,29 @@ using VariableMapping = std::vector<std::pair<TERM, TERM>>;
 // they have the same functor (or are both lists of the same form) and their
 // arguments match in turn. The other rule's variables are like constants.
 bool matchTerm(const TERM& x, const TERM& y, VariableMapping& m) {
-    if (x.isVariable()) {
-        for (const auto& [from, to] : m)
-            if (from == x) return TERM::compare(to, y) == 0;
-        m.emplace_back(x, y);
-        return true;
+    // The pairs still to match, the next on top: arguments are matched left
+    // to right, depth first, with a stack of our own so that deep terms do
+    // not use the native stack.
+    std::vector<std::pair<const TERM*, const TERM*>> pending{{&x, &y}};
+    while (!pending.empty()) {
+        const auto [a, b] = pending.back();
+        pending.pop_back();
+        if (a->isVariable()) {
+            const auto mapped = std::find_if(m.begin(), m.end(), [&](const auto& pair) { return pair.first == *a; });
+            if (mapped == m.end()) m.emplace_back(*a, *b);
+            else if (TERM::compare(mapped->second, *b) != 0) return false;
+            continue;
+        }
+        if (b->isVariable()) return false;
+        if (!a->isComplex() || !b->isComplex()) {
+            if (TERM::compare(*a, *b) != 0) return false;
+            continue;
+        }
+        const COMPLEX_TERM& ca = complexOf(*a);
+        const COMPLEX_TERM& cb = complexOf(*b);
+        if (ca.kind != cb.kind || ca.functorIndex != cb.functorIndex || ca.args.size() != cb.args.size()) return false;
+        for (size_t i = ca.args.size(); i-- > 0;) pending.emplace_back(&ca.args[i], &cb.args[i]);
     }
-    if (y.isVariable()) return false;
-    if (!x.isComplex() || !y.isComplex()) return TERM::compare(x, y) == 0;
-    const COMPLEX_TERM& a = complexOf(x);
-    const COMPLEX_TERM& b = complexOf(y);
-    if (a.kind != b.kind || a.functorIndex != b.functorIndex || a.args.size() != b.args.size()) return false;
-    for (size_t i = 0; i < a.args.size(); ++i)
-        if (!matchTerm(a.args[i], b.args[i], m)) return false;
     return true;
 }
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <new>
+#include <stdexcept>
 
 #include "core/aggregate_function.h"
 #include "core/store.h"
@@ -72,6 +74,23 @@ void exitProcess(int status) {
     }
     std::cerr.flush();
     std::exit(status);
+}
+
+void exitWithStatusOf(const std::function<int()>& run) {
+    int status = 0;
+    try {
+        status = run();
+    } catch (const std::bad_alloc&) {
+        std::cerr << "Error: out of memory." << std::endl;
+        status = 1;
+    } catch (const std::length_error&) {
+        // A container asked for more elements than it can hold.
+        std::cerr << "Error: out of memory." << std::endl;
+        status = 1;
+    } catch (const std::exception& e) {
+        internalError(std::string("uncaught exception: ") + e.what());
+    }
+    exitProcess(status);
 }
 
 void internalError(std::string_view place) {

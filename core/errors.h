@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -62,6 +63,11 @@ extern const char* const maintainerAddress;
 // Flushes the standard streams and ends the process. A failed write to
 // standard output turns a successful status into 1 with a message.
 [[noreturn]] void exitProcess(int status);
+// Runs a whole run and ends the process with its status, so that no
+// exception ever leaves the program: a run that cannot get the memory it
+// asks for ends with "Error: out of memory." and status 1; any other
+// exception is an internal error.
+[[noreturn]] void exitWithStatusOf(const std::function<int()>& run);
 // The status lines after input errors, then terminate(1).
 [[noreturn]] void stopAfterInputErrors();
 

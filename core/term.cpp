@@ -26,26 +26,6 @@ size_t ComplexTermHash::operator()(const COMPLEX_TERM& c) const {
     return static_cast<size_t>(h ^ (h >> 33));
 }
 
-// Visits t and all its subterms depth first, arguments left to right, until
-// visit returns true; returns whether it did.
-template <class Visit>
-static bool anySubterm(const TERM& t, Visit visit) {
-    if (visit(t)) return true;
-    if (!t.isComplex()) return false;
-    std::vector<std::pair<const COMPLEX_TERM*, size_t>> stack{{&complexOf(t), 0}};
-    while (!stack.empty()) {
-        auto& [c, next] = stack.back();
-        if (next == c->args.size()) {
-            stack.pop_back();
-            continue;
-        }
-        const TERM& arg = c->args[next++];
-        if (visit(arg)) return true;
-        if (arg.isComplex()) stack.push_back({&complexOf(arg), 0});
-    }
-    return false;
-}
-
 bool COMPLEX_TERM::contains(const COMPLEX_TERM& c, const TERM& t) {
     for (const TERM& arg : c.args)
         if (anySubterm(arg, [&](const TERM& x) { return TERM::compare(x, t) == 0; })) return true;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/names_table.h"
@@ -161,6 +162,61 @@ TERM substituteComplexTerm(const COMPLEX_TERM& c, const SUBSTITUTION& s);
 // Substitutes into any term: a bound variable gives its value, a complex
 // term is rebuilt, everything else is kept.
 TERM substituteTerm(const TERM& t, const SUBSTITUTION& s);
+
+// Visits t and all its subterms depth first, arguments left to right, until
+// visit returns true; returns whether it did. A complex subterm is entered
+// only when enter(its COMPLEX_TERM) holds. The walk keeps its own stack, so
+// nesting depth is bounded by memory, not by the native stack; visit and
+// enter must not intern new complex terms.
+template <class Visit, class Enter>
+bool anySubterm(const TERM& t, Visit visit, Enter enter) {
+    if (visit(t)) return true;
+    if (!t.isComplex() || !enter(complexOf(t))) return false;
+    // The levels of the walk: the first ones in place, deeper ones on the
+    // heap, so that a shallow term costs no allocation.
+    struct Level {
+        const COMPLEX_TERM* term;
+        size_t next;
+    };
+    constexpr size_t IN_PLACE = 16;
+    Level inPlace[IN_PLACE];
+    std::vector<Level> deeper;
+    size_t depth = 1;
+    inPlace[0] = {&complexOf(t), 0};
+    while (depth > 0) {
+        Level& level = depth <= IN_PLACE ? inPlace[depth - 1] : deeper.back();
+        if (level.next == level.term->args.size()) {
+            if (depth-- > IN_PLACE) deeper.pop_back();
+            continue;
+        }
+        const TERM& arg = level.term->args[level.next++];
+        if (visit(arg)) return true;
+        if (!arg.isComplex() || !enter(complexOf(arg))) continue;
+        if (depth < IN_PLACE)
+            inPlace[depth] = {&complexOf(arg), 0};
+        else
+            deeper.push_back({&complexOf(arg), 0});
+        ++depth;
+    }
+    return false;
+}
+template <class Visit>
+bool anySubterm(const TERM& t, Visit visit) {
+    return anySubterm(t, visit, [](const COMPLEX_TERM&) { return true; });
+}
+// Visits the variables of t at any depth, in the same order, until visit
+// returns true; function terms and lists without variables are skipped.
+template <class Visit>
+bool anyVariable(const TERM& t, Visit visit) {
+    return anySubterm(t, [&](const TERM& x) { return x.isVariable() && visit(x); },
+                      [](const COMPLEX_TERM& c) { return !c.ground; });
+}
+// True when every variable of t, at any depth, has a value under s.
+inline bool isBoundUnder(const TERM& t, const SUBSTITUTION& s) {
+    if (t.isVariable()) return !s[t.variableNumber()].isNull();
+    if (!t.isComplex() || complexOf(t).ground) return true;
+    return !anyVariable(t, [&](const TERM& v) { return s[v.variableNumber()].isNull(); });
+}
 
 bool termsContain(const std::vector<TERM>& terms, const TERM& t);
 bool containsTerm(const std::vector<TERM>& terms, const TERM& t);

@@ -15,5 +15,5 @@ int main(int argc, char** argv) {
     // left behind by their growth stay resident.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
-    zeb::exitProcess(zeb::driverMain(argc, argv));
+    zeb::exitWithStatusOf([&] { return zeb::driverMain(argc, argv); });
 }

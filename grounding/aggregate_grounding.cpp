@@ -105,15 +105,6 @@ bool aggregateInnerPredicate(const AGGREGATEFUNCTION& f, uint32_t& predicate) {
     return true;
 }
 
-// True when the term has a value under s at every depth.
-static bool fullyBound(const TERM& t, const SUBSTITUTION& s) {
-    if (t.isVariable()) return !s[t.variableNumber()].isNull();
-    if (!t.isComplex() || complexOf(t).ground) return true;
-    for (const TERM& a : complexOf(t).args)
-        if (!fullyBound(a, s)) return false;
-    return true;
-}
-
 uint32_t INSTANTIATOR::elementAtomId(uint32_t predicate, PredicateStore& store, uint32_t slot) {
     if (predicate >= elementIds_.size()) elementIds_.resize(predicate + 1);
     std::vector<uint32_t>& ids = elementIds_[predicate];
@@ -186,7 +177,7 @@ bool INSTANTIATOR::groundAggregate(const AGGREGATE_ATOM& atom, AGGREGATE_WORK& w
     Cursor plan;
     for (uint32_t i = 0; i < inner.args.size(); ++i) {
         const TERM& t = inner.args[i];
-        if (!fullyBound(t, substitution_)) continue;
+        if (!isBoundUnder(t, substitution_)) continue;
         TERM key = t.isVariable() ? substitution_[t.variableNumber()]
                                   : (t.isComplex() && !complexOf(t).ground ? substituteComplexTerm(complexOf(t), substitution_) : t);
         index = &store->index().find(*store, i, PART_I_TRUE);

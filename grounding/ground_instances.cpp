@@ -55,33 +55,39 @@ void INSTANTIATOR::registerHeadAtom(uint32_t predicate, PredicateStore& store, u
         GROUND_ATOM_TABLE.countUnkept();
 }
 
-// Depth of nested function terms and lists: f(a) is 1, f(g(a)) is 2.
+// Depth of nested function terms and lists: f(a) is 1, f(g(a)) is 2. Terms
+// nest deeper than the native stack allows, so the walk keeps its own.
 static uint32_t complexTermDepth(const COMPLEX_TERM& c) {
     uint32_t deepest = 0;
-    for (const TERM& a : c.args)
-        if (a.isComplex()) deepest = std::max(deepest, complexTermDepth(complexOf(a)));
-    return 1 + deepest;
+    std::vector<std::pair<const COMPLEX_TERM*, uint32_t>> pending{{&c, 1}};
+    while (!pending.empty()) {
+        const auto [term, depth] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, depth);
+        for (const TERM& a : term->args)
+            if (a.isComplex()) pending.push_back({&complexOf(a), depth + 1});
+    }
+    return deepest;
 }
 
-// A list written [H|T] is only acceptable when T is bound to a list.
-static bool tailListsBound(const COMPLEX_TERM& c, const SUBSTITUTION& s) {
-    if (c.hasTail() && !c.args.empty()) {
-        const TERM& tail = c.args.back();
-        if (tail.isVariable()) {
-            const TERM& v = s[tail.variableNumber()];
-            if (!v.isNull() && !(v.isComplex() && complexOf(v).isList())) return false;
-        }
-    }
-    for (const TERM& a : c.args)
-        if (a.isComplex() && !tailListsBound(complexOf(a), s)) return false;
-    return true;
+// A list written [H|T], at any depth, is only acceptable when T is bound to
+// a list.
+static bool tailListsBound(const TERM& t, const SUBSTITUTION& s) {
+    auto unacceptable = [&](const TERM& x) {
+        if (!x.isComplex()) return false;
+        const COMPLEX_TERM& list = complexOf(x);
+        if (!list.hasTail() || list.args.empty() || !list.args.back().isVariable()) return false;
+        const TERM& v = s[list.args.back().variableNumber()];
+        return !v.isNull() && !(v.isComplex() && complexOf(v).isList());
+    };
+    return !anySubterm(t, unacceptable, [](const COMPLEX_TERM& c) { return !c.ground; });
 }
 
 bool INSTANTIATOR::headExceedsLimits(const std::vector<ATOM>& head) const {
     for (const ATOM& a : head) {
         for (const TERM& t : a.args) {
             if (!t.isComplex()) continue;
-            if (!tailListsBound(complexOf(t), substitution_)) return true;
+            if (!tailListsBound(t, substitution_)) return true;
         }
         if (maxNesting == 0 && maxListLength == 0) continue;
         // The ground instance's arguments: a variable counts with its value,

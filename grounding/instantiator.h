@@ -266,7 +266,7 @@ private:
     bool matchPositive(const LITERAL& l, Cursor& c, uint32_t& matched);
     bool unifyArgs(const std::vector<TERM>& pattern, const TERM* values);
     bool unifyTerm(const TERM& pattern, const TERM& value);
-    bool unifyComplex(const COMPLEX_TERM& pattern, const TERM& value);
+    bool unifyComplex(const TERM& pattern, const TERM& value);
     bool containsGroundInstance(const LITERAL& l, LITERAL_SOURCE source, bool oldOnly, uint32_t& slot);
     bool isCertainlyTrue(const LITERAL& l, uint32_t& slot);
     int chooseIndexArgument(const LITERAL& l, uint32_t evalPos, const ORDERED_BODY& body, bool recursive);
@@ -337,6 +337,16 @@ private:
     std::vector<uint8_t> touched_;
     std::vector<uint32_t> deltaPredicates_;   // predicates with atoms in Delta
     std::vector<uint32_t> trail_;             // variables bound by the matcher
+    // The pairs that unifyComplex has still to match: a pattern and its
+    // value, or the tail pattern of a list and the value's first element
+    // that the tail stands for (its elements from there on).
+    struct UnifyStep {
+        TERM pattern;
+        TERM value;
+        size_t restFrom = NO_REST;
+        static constexpr size_t NO_REST = static_cast<size_t>(-1);
+    };
+    std::vector<UnifyStep> unifySteps_;
     std::vector<TERM> scratch_;
     std::vector<TERM> unpacked_;  // a candidate's arguments for full unification
     // While a body is matched: per written position, the store slot of the

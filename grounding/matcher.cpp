@@ -94,29 +94,59 @@ bool INSTANTIATOR::unifyTerm(const TERM& pattern, const TERM& value) {
         }
         return bound == value;
     }
-    if (pattern.isComplex() && !complexOf(pattern).ground) return unifyComplex(complexOf(pattern), value);
+    if (pattern.isComplex() && !complexOf(pattern).ground) return unifyComplex(pattern, value);
     return pattern == value;
 }
 
-bool INSTANTIATOR::unifyComplex(const COMPLEX_TERM& pattern, const TERM& value) {
-    if (!value.isComplex()) return false;
-    const COMPLEX_TERM& v = complexOf(value);
-    if (v.kind != pattern.kind) return false;
-    size_t mark = trail_.size();
+// Matches a function term or list with variables against a value pair by
+// pair, depth first and from left to right, from a stack of its own: terms
+// may nest deeper than the native stack would allow. The tail of a list
+// pattern [E1, ..., Ek | T] is matched after its elements, against the
+// value's elements from the (k+1)-th on, made into a list only then. On a
+// failure every binding made here is undone.
+bool INSTANTIATOR::unifyComplex(const TERM& pattern, const TERM& value) {
+    const size_t mark = trail_.size();
+    const size_t bottom = unifySteps_.size();
+    unifySteps_.push_back({pattern, value});
     bool ok = true;
-    if (pattern.hasTail()) {
-        // [E1, ..., Ek | T]: the first k elements pairwise, T the rest.
-        size_t k = pattern.args.size() - 1;
-        if (v.args.size() < k || v.args.empty()) return false;
-        for (size_t i = 0; ok && i < k; ++i) ok = unifyTerm(pattern.args[i], v.args[i]);
-        if (ok) {
-            TERM rest = makeComplexTerm(COMPLEX_LIST, 0, std::vector<TERM>(v.args.begin() + k, v.args.end()));
-            ok = unifyTerm(pattern.args[k], rest);
+    while (ok && unifySteps_.size() > bottom) {
+        UnifyStep step = unifySteps_.back();
+        unifySteps_.pop_back();
+        if (step.restFrom != UnifyStep::NO_REST) {
+            const COMPLEX_TERM& v = complexOf(step.value);
+            step.value = makeComplexTerm(COMPLEX_LIST, 0,
+                                         std::vector<TERM>(v.args.begin() + static_cast<ptrdiff_t>(step.restFrom), v.args.end()));
         }
-    } else {
-        if (pattern.functorIndex != v.functorIndex || pattern.args.size() != v.args.size()) return false;
-        for (size_t i = 0; ok && i < pattern.args.size(); ++i) ok = unifyTerm(pattern.args[i], v.args[i]);
+        if (!step.pattern.isComplex() || complexOf(step.pattern).ground) {
+            ok = unifyTerm(step.pattern, step.value);
+            continue;
+        }
+        if (!step.value.isComplex()) {
+            ok = false;
+            continue;
+        }
+        const COMPLEX_TERM& p = complexOf(step.pattern);
+        const COMPLEX_TERM& v = complexOf(step.value);
+        if (v.kind != p.kind) {
+            ok = false;
+            continue;
+        }
+        size_t k = p.args.size();
+        if (p.hasTail()) {
+            // [E1, ..., Ek | T]: the first k elements pairwise, T the rest.
+            k = p.args.size() - 1;
+            if (v.args.size() < k || v.args.empty()) {
+                ok = false;
+                continue;
+            }
+            unifySteps_.push_back({p.args[k], step.value, k});
+        } else if (p.functorIndex != v.functorIndex || p.args.size() != v.args.size()) {
+            ok = false;
+            continue;
+        }
+        for (size_t i = k; i-- > 0;) unifySteps_.push_back({p.args[i], v.args[i]});
     }
+    unifySteps_.resize(bottom);
     if (!ok) unbindTo(mark);
     return ok;
 }
@@ -144,15 +174,6 @@ bool INSTANTIATOR::isCertainlyTrue(const LITERAL& l, uint32_t& s) {
     s = slotOf(l.atom, store);
     if (s == NO_SLOT) return false;
     return store->inI(s) == TRUTH_TRUE || store->inDelta(s) == TRUTH_TRUE;
-}
-
-// True when the term has a value under the substitution at every depth.
-static bool boundNow(const TERM& t, const SUBSTITUTION& s) {
-    if (t.isVariable()) return !s[t.variableNumber()].isNull();
-    if (!t.isComplex() || complexOf(t).ground) return true;
-    for (const TERM& a : complexOf(t).args)
-        if (!boundNow(a, s)) return false;
-    return true;
 }
 
 int INSTANTIATOR::chooseIndexArgument(const LITERAL& l, uint32_t evalPos, const ORDERED_BODY& body, bool recursive) {
@@ -203,7 +224,7 @@ void INSTANTIATOR::startCursor(Cursor& c, const LITERAL& l, LITERAL_SOURCE sourc
     c.builtin = LiteralMatchState{};
     c.groundCheck = true;
     for (const TERM& t : l.atom.args)
-        if (!boundNow(t, substitution_)) {
+        if (!isBoundUnder(t, substitution_)) {
             c.groundCheck = false;
             break;
         }

@@ -3,6 +3,7 @@
 #include "grounding/ordered_body.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iostream>
 
@@ -45,39 +46,40 @@ const LITERAL* innerLiteral(const LITERAL& l) {
     return inner;
 }
 
+// The first class a literal can ever be in, however many variables are
+// bound: a bound builtin for a positive builtin, a bound positive or negative
+// literal for an ordinary one, a ready aggregate for an aggregate.
+int lowestClass(const LITERAL& l) {
+    if (l.atom.kind() == PRED_AGGREGATE) return CLASS_READY_AGGREGATE;
+    if (l.negated) return CLASS_BOUND_NEGATIVE;
+    return l.atom.kind() == PRED_BUILTIN ? CLASS_BOUND_BUILTIN : CLASS_BOUND_POSITIVE;
+}
+
 bool termBound(const TERM& t, const std::vector<uint8_t>& bound) {
-    if (t.isVariable()) return t.variableNumber() < bound.size() && bound[t.variableNumber()];
-    if (!t.isComplex()) return true;
-    for (const TERM& a : complexOf(t).args)
-        if (!termBound(a, bound)) return false;
-    return true;
+    return !anyVariable(t, [&](const TERM& v) { return !(v.variableNumber() < bound.size() && bound[v.variableNumber()]); });
 }
 
 // Whether a variable of t, at any depth, occurs twice or more in the body.
 bool hasSharedVariable(const TERM& t, const std::vector<uint32_t>& occurrences) {
-    if (t.isVariable()) return t.variableNumber() < occurrences.size() && occurrences[t.variableNumber()] >= 2;
-    if (!t.isComplex()) return false;
-    for (const TERM& a : complexOf(t).args)
-        if (hasSharedVariable(a, occurrences)) return true;
-    return false;
+    return anyVariable(t, [&](const TERM& v) {
+        return v.variableNumber() < occurrences.size() && occurrences[v.variableNumber()] >= 2;
+    });
 }
 
 void bindTerm(const TERM& t, std::vector<uint8_t>& bound) {
-    if (t.isVariable()) {
-        if (t.variableNumber() < bound.size()) bound[t.variableNumber()] = 1;
-    } else if (t.isComplex()) {
-        for (const TERM& a : complexOf(t).args) bindTerm(a, bound);
-    }
+    anyVariable(t, [&](const TERM& v) {
+        if (v.variableNumber() < bound.size()) bound[v.variableNumber()] = 1;
+        return false;
+    });
 }
 
 }  // namespace
 
 void termVariables(const TERM& t, std::vector<uint32_t>& out) {
-    if (t.isVariable()) {
-        out.push_back(t.variableNumber());
-    } else if (t.isComplex()) {
-        for (const TERM& a : complexOf(t).args) termVariables(a, out);
-    }
+    anyVariable(t, [&](const TERM& v) {
+        out.push_back(v.variableNumber());
+        return false;
+    });
 }
 
 void literalVariables(const ORDERED_BODY& body, uint32_t written, std::vector<uint32_t>& out) {
@@ -92,13 +94,12 @@ void literalVariables(const ORDERED_BODY& body, uint32_t written, std::vector<ui
 bool ORDERED_BODY::usesOrder() const { return groundingOrderMode != 0; }
 
 void ORDERED_BODY::countVariables(const TERM& t) {
-    if (t.isVariable()) {
-        uint32_t v = t.variableNumber();
+    anyVariable(t, [&](const TERM& variable) {
+        uint32_t v = variable.variableNumber();
         if (v >= occurrences.size()) occurrences.resize(v + 1, 0);
         ++occurrences[v];
-    } else if (t.isComplex()) {
-        for (const TERM& a : complexOf(t).args) countVariables(a);
-    }
+        return false;
+    });
 }
 
 bool ORDERED_BODY::isRecursiveLiteral(const LITERAL& l) const {
@@ -442,10 +443,22 @@ void ORDERED_BODY::orderBody() {
             if (!termBound(t, bound)) ++n;
         return n;
     };
+    // A literal that no literal still to place can come before is taken at
+    // once, without a scan of the rest of the body: so a long body of ready
+    // builtins, of bound atoms or of ready aggregates is ordered in linear
+    // time. Classes whose ties are broken by comparison never are.
+    std::array<size_t, CLASS_READY_AGGREGATE + 1> left{};  // unplaced literals by lowestClass
+    for (uint32_t k = 0; k < size; ++k) ++left[lowestClass(literalAt(k))];
     for (uint32_t pos = 0; pos < size; ++pos) {
         uint32_t best = pos;
         int c = classifyLiteral(literalAt(pos), bound);
-        for (uint32_t k = pos + 1; k < size; ++k) {
+        auto unbeatable = [&] {
+            if (c == CLASS_POSITIVE || c == CLASS_NEGATIVE || c == CLASS_BLOCKED_AGGREGATE) return false;
+            for (int lower = 0; lower < c && lower < static_cast<int>(left.size()); ++lower)
+                if (left[lower] != 0) return false;
+            return true;
+        };
+        for (uint32_t k = pos + 1; k < size && !unbeatable(); ++k) {
             const LITERAL& cand = literalAt(k);
             int d = classifyLiteral(cand, bound);
             bool wins;
@@ -512,6 +525,7 @@ void ORDERED_BODY::orderBody() {
         }
         if (best != pos) swapPositions(pos, best);
         const LITERAL& placed = literalAt(pos);
+        --left[lowestClass(placed)];
         if (placed.negated) continue;
         if (placed.atom.aggregate) {
             const AGGREGATE_ATOM& a = *placed.atom.aggregate;

@@ -109,10 +109,18 @@ void insertCanonically(CONJUNCTION& c, const LITERAL& l) {
     c.recompute();
 }
 
+// The canonical form of a conjunction, the first of equal literals kept.
 CONJUNCTION canonical(const CONJUNCTION& c) {
-    CONJUNCTION out;
-    for (const LITERAL& l : c) insertCanonically(out, l);
-    return out;
+    std::vector<LITERAL> literals = c.literals();
+    auto less = [](const LITERAL& a, const LITERAL& b) { return ATOM::compare(a.atom, b.atom) < 0; };
+    auto boundary = literals.begin() + static_cast<ptrdiff_t>(c.firstNegative());
+    std::stable_sort(literals.begin(), boundary, less);
+    std::stable_sort(boundary, literals.end(), less);
+    std::vector<LITERAL> distinct;
+    distinct.reserve(literals.size());
+    for (LITERAL& l : literals)
+        if (distinct.empty() || !sameLiteral(distinct.back(), l)) distinct.push_back(std::move(l));
+    return CONJUNCTION(std::move(distinct));
 }
 
 const BUILTIN_TYPE* builtinOf(const ATOM& a) { return a.isBuiltin() ? BUILTIN_TABLE.find(a.predicate) : nullptr; }
@@ -135,23 +143,23 @@ bool aggregateTermsOccurIn(const std::vector<TERM>& terms, const std::vector<LIT
     return occurs && std::all_of(terms.begin() + 1, terms.end(), [](const TERM& t) { return t.isVariable(); });
 }
 
-std::vector<TERM> unboundVariablesOf(const LITERAL& literal, const CONJUNCTION& conjunction) {
+std::vector<TERM> unboundVariablesOf(const LITERAL& literal, const TERM_SET& boundVariables) {
     const ATOM& a = literal.atom;
     size_t n = a.args.size();
     if (const BUILTIN_TYPE* b = builtinOf(a); b && b->hasOutput()) n = inputCount(a, *b);
-    std::vector<TERM> unbound;
+    auto unbound = [&](const TERM& v) { return boundVariables.count(v) == 0; };
+    std::vector<TERM> result;
     for (size_t i = 0; i < n; ++i) {
         const TERM& t = a.args[i];
         if (t.isVariable()) {
-            if (isUnboundInBody(t, conjunction)) unbound.push_back(t);
+            if (unbound(t)) result.push_back(t);
         } else if (t.isComplex()) {
             TERM_SET vars;
             collectVariables({t}, vars);
-            if (std::any_of(vars.begin(), vars.end(), [&](const TERM& v) { return isUnboundInBody(v, conjunction); }))
-                unbound.push_back(t);
+            if (std::any_of(vars.begin(), vars.end(), unbound)) result.push_back(t);
         }
     }
-    return unbound;
+    return result;
 }
 
 namespace {
@@ -166,9 +174,97 @@ struct VariableRanks {
     uint32_t of(uint32_t v) const { return v < rank.size() ? rank[v] : NONE; }
 };
 
+// What the checks of a body's aggregates ask about the body's variables,
+// gathered in one walk over the body: a question then costs a lookup, not a
+// walk over the body, and a body of many aggregates is checked in time
+// about linear in its size. The body's literals keep their places and their
+// arguments, guards and aggregated terms while it is checked.
+class BodyVariables {
+public:
+    static constexpr size_t NONE = SIZE_MAX;
+
+    explicit BodyVariables(const CONJUNCTION& body);
+
+    // A variable of some non-aggregate literal (at any depth, negated literals
+    // included), or a guard of some aggregate: no aggregate may aggregate
+    // over it.
+    bool takenOutsideAggregates(const TERM& v) const { return use(v).inLiteral || use(v).guard; }
+    // The number of terms aggregated over, by all aggregates, that are v.
+    uint32_t aggregatedCount(const TERM& v) const { return use(v).aggregated; }
+    // Whether a positive literal holds v: a non-aggregate one at any depth,
+    // an assignment aggregate as its lower guard.
+    bool inPositiveLiteral(const TERM& v) const { return use(v).positive; }
+    // The binders that aggregate i can borrow for v (positions or NONE):
+    // the first positive ordinary atom holding it, the last assignment
+    // aggregate other than i assigning it, the first builtin computing it.
+    size_t firstAtom(const TERM& v) const { return use(v).firstAtom; }
+    size_t lastAssignment(const TERM& v, size_t i) const {
+        const Use& u = use(v);
+        return u.lastAssignment != i ? u.lastAssignment : u.earlierAssignment;
+    }
+    size_t firstBuiltin(const TERM& v) const { return use(v).firstBuiltin; }
+
+private:
+    struct Use {
+        bool inLiteral = false;
+        bool guard = false;
+        bool positive = false;
+        uint32_t aggregated = 0;
+        size_t firstAtom = NONE;
+        size_t firstBuiltin = NONE;
+        size_t lastAssignment = NONE;
+        size_t earlierAssignment = NONE;  // the assignment before lastAssignment
+    };
+    const Use& use(const TERM& v) const {
+        static const Use none;
+        auto it = uses_.find(v.variableNumber());
+        return it == uses_.end() ? none : it->second;
+    }
+    Use& at(const TERM& v) { return uses_[v.variableNumber()]; }
+
+    std::unordered_map<uint32_t, Use> uses_;  // only looked up, never walked
+};
+
+BodyVariables::BodyVariables(const CONJUNCTION& body) {
+    for (size_t j = 0; j < body.size(); ++j) {
+        const LITERAL& l = body[j];
+        const ATOM& a = l.atom;
+        if (a.isAggregate()) {
+            const AGGREGATE_ATOM& g = *a.aggregate;
+            for (const TERM& t : functionOf(l).terms)
+                if (t.isVariable()) ++at(t).aggregated;
+            for (const TERM& guard : {g.lowerGuard, g.upperGuard})
+                if (guard.isVariable()) at(guard).guard = true;
+            if (g.assignment && g.lowerGuard.isVariable()) {
+                Use& u = at(g.lowerGuard);
+                u.earlierAssignment = u.lastAssignment;
+                u.lastAssignment = j;
+                if (!l.negated) u.positive = true;
+            }
+            continue;
+        }
+        TERM_SET vars;
+        collectVariables(a.args, vars);
+        const BUILTIN_TYPE* b = builtinOf(a);
+        for (const TERM& v : vars) {
+            Use& u = at(v);
+            u.inLiteral = true;
+            if (!l.negated) u.positive = true;
+            if (a.isBuiltin()) {
+                if (u.firstBuiltin == NONE && b && b->hasOutput() && builtinBindsTerm(a, v)) u.firstBuiltin = j;
+            } else if (!l.negated && u.firstAtom == NONE) {
+                u.firstAtom = j;
+            }
+        }
+    }
+}
+
+void rewriteAggregateToAux(LITERAL& literal, const BodyVariables& body, const CONJUNCTION& definition);
+
 // The working state of one checkAggregates call, indexed by body position.
 struct AggregateCheck {
     CONJUNCTION& body;
+    const BodyVariables variables;
     std::vector<std::vector<size_t>> deps;  // the aggregates that aggregate i waits for
     size_t counter = 0;                     // deps entries not yet processed
     struct Definition {
@@ -183,17 +279,24 @@ struct AggregateCheck {
     const VARIABLE_TABLE saved;       // the statement's variables, which completion empties
 
     explicit AggregateCheck(CONJUNCTION& b)
-        : body(b), deps(b.size()), R(b.size()), E(b.size()), saved(statementVariables) {}
+        : body(b), variables(b), deps(b.size()), R(b.size()), E(b.size()), saved(statementVariables) {}
     ~AggregateCheck() { statementVariables = saved; }
 
     // Rewrites aggregate i over its definition; every auxiliary rule is
     // completed with the statement's own variables in place.
     void rewrite(size_t i) {
-        rewriteAggregateToAux(body[i], body, R[i].conjunction);
+        rewriteAggregateToAux(body[i], variables, R[i].conjunction);
         statementVariables = saved;
     }
 
     bool bindNeededVariables(const CONJUNCTION& S, size_t i);
+    // A literal of the body that binds x for aggregate i.
+    struct Binder {
+        size_t atom = BodyVariables::NONE;        // a positive ordinary atom: taken at once
+        size_t assignment = BodyVariables::NONE;  // an assignment aggregate: i waits for it
+        const LITERAL* builtin = nullptr;         // a builtin: its inputs are bound in turn
+    };
+    Binder findBinder(const TERM& x, size_t i) const;
     bool bindVariable(const TERM& x, CONJUNCTION& e, size_t i);
     bool bindBuiltinInputs(const LITERAL& builtin, CONJUNCTION& e, size_t i);
     bool derivesBelow(size_t builtin, const TERM& x) const;
@@ -212,10 +315,11 @@ bool bindsThroughOutput(const ATOM& a, const TERM& x) {
 // when one of them has no binder.
 bool AggregateCheck::bindNeededVariables(const CONJUNCTION& S, size_t i) {
     bool resolved = true;
+    const TERM_SET boundInS = variablesBoundInBody(S);
     for (const LITERAL& l : S) {
         bool needsBinding = l.negated || l.atom.isBuiltin() || (l.atom.isAggregate() && !l.atom.aggregate->assignment);
         if (!needsBinding) continue;
-        for (const TERM& x : unboundVariablesOf(l, S))
+        for (const TERM& x : unboundVariablesOf(l, boundInS))
             if (!bindVariable(x, E[i], i)) resolved = false;
     }
     return resolved;
@@ -305,43 +409,63 @@ bool AggregateCheck::derivesBelow(size_t j, const TERM& x) const {
                        [&](uint32_t v) { return ranks->of(v) < own; });
 }
 
-// Finds a literal of the enclosing body that binds x for aggregate i: the
-// first positive ordinary atom holding x, else the last assignment aggregate
-// that assigns x (aggregate i then waits for it), else the first builtin
-// that can compute x from inputs that are bound in turn. With ranks, the
-// first builtin that computes the variable x from inputs of lower rank,
-// which are bound in turn without coming back to x.
-bool AggregateCheck::bindVariable(const TERM& x, CONJUNCTION& e, size_t i) {
-    // A builtin chain that leads back to a term being looked for cannot bind it.
-    if (std::find(resolving.begin(), resolving.end(), x) != resolving.end()) return false;
-    const LITERAL* builtin = nullptr;
-    size_t assigning = SIZE_MAX;
+// The first positive ordinary atom holding x, else the last assignment
+// aggregate other than i that assigns x, else the first builtin that
+// computes x; with ranks, the first builtin that computes x from inputs of
+// lower rank, which are bound in turn without coming back to x. A variable
+// is looked up; any other term (a function term or list that a literal
+// needs) is looked for literal by literal.
+AggregateCheck::Binder AggregateCheck::findBinder(const TERM& x, size_t i) const {
+    Binder found;
+    if (x.isVariable()) {
+        found.atom = variables.firstAtom(x);
+        found.assignment = variables.lastAssignment(x, i);
+        if (!ranks) {
+            const size_t builtin = variables.firstBuiltin(x);
+            if (builtin != BodyVariables::NONE) found.builtin = &body[builtin];
+            return found;
+        }
+        for (size_t j = 0; j < body.size() && !found.builtin; ++j)
+            if (body[j].atom.isBuiltin() && bindsThroughOutput(body[j].atom, x) && derivesBelow(j, x))
+                found.builtin = &body[j];
+        return found;
+    }
     for (size_t j = 0; j < body.size(); ++j) {
         const LITERAL& l = body[j];
         const ATOM& a = l.atom;
         if (a.isAggregate()) {
-            if (j != i && a.aggregate->assignment && a.aggregate->lowerGuard == x) {
-                assigning = j;
-                builtin = nullptr;
-            }
+            if (j != i && a.aggregate->assignment && a.aggregate->lowerGuard == x) found.assignment = j;
         } else if (a.isBuiltin()) {
-            if (!builtin && assigning == SIZE_MAX && bindsThroughOutput(a, x) && (!ranks || derivesBelow(j, x)))
-                builtin = &l;
+            if (!found.builtin && bindsThroughOutput(a, x)) found.builtin = &l;
         } else if (!l.negated && termsContain(a.args, x)) {
-            e.add(l);
-            return true;
+            found.atom = j;
+            return found;
         }
     }
-    if (assigning != SIZE_MAX) {
-        deps[i].push_back(assigning);
+    return found;
+}
+
+// Finds a literal of the enclosing body that binds x for aggregate i (see
+// findBinder): an atom is copied into e, an assignment aggregate makes i wait
+// for it, and a builtin is copied once its own inputs are bound.
+bool AggregateCheck::bindVariable(const TERM& x, CONJUNCTION& e, size_t i) {
+    // A builtin chain that leads back to a term being looked for cannot bind it.
+    if (std::find(resolving.begin(), resolving.end(), x) != resolving.end()) return false;
+    const Binder binder = findBinder(x, i);
+    if (binder.atom != BodyVariables::NONE) {
+        e.add(body[binder.atom]);
+        return true;
+    }
+    if (binder.assignment != BodyVariables::NONE) {
+        deps[i].push_back(binder.assignment);
         ++counter;
         return true;
     }
-    if (!builtin) return false;
+    if (!binder.builtin) return false;
     resolving.push_back(x);
-    bool bound = bindBuiltinInputs(*builtin, e, i);
+    bool bound = bindBuiltinInputs(*binder.builtin, e, i);
     resolving.pop_back();
-    if (bound) e.add(*builtin);
+    if (bound) e.add(*binder.builtin);
     return bound;
 }
 
@@ -349,7 +473,7 @@ bool AggregateCheck::bindVariable(const TERM& x, CONJUNCTION& e, size_t i) {
 bool AggregateCheck::bindBuiltinInputs(const LITERAL& builtin, CONJUNCTION& e, size_t i) {
     const ATOM& a = builtin.atom;
     const size_t inputs = inputCount(a, *builtinOf(a));
-    for (const TERM& y : unboundVariablesOf(builtin, e)) {
+    for (const TERM& y : unboundVariablesOf(builtin, variablesBoundInBody(e))) {
         size_t position = 0;
         while (position < a.args.size()) {
             const TERM& t = a.args[position];
@@ -391,20 +515,20 @@ void appendTermName(const TERM& t, std::string& name, std::map<uint32_t, uint32_
     }
 }
 
-}  // namespace
-
 // Replaces the conjunction of the aggregate at `literal` by one atom of an
 // auxiliary predicate defined by `definition`:
-//  1. its arguments are the aggregate's variables that the rest of the body
-//     shares, then the aggregated terms;
+//  1. its arguments are the aggregate's variables that a positive literal of
+//     the body shares (each once, the aggregated terms left out), then the
+//     aggregated terms;
 //  2. its name spells the arguments and the shape of the definition, so equal
 //     definitions share one predicate;
 //  3. a new name gets its defining rule, completed like a read rule.
-void rewriteAggregateToAux(LITERAL& literal, const CONJUNCTION& body, const CONJUNCTION& definition) {
+void rewriteAggregateToAux(LITERAL& literal, const BodyVariables& body, const CONJUNCTION& definition) {
     AGGREGATEFUNCTION& f = functionOf(literal);
     std::vector<TERM> args;
+    TERM_SET taken(f.terms.begin(), f.terms.end());
     auto consider = [&](const TERM& v) {
-        if (occursElsewhereInBody(v, args, f, body)) args.push_back(v);
+        if (body.inPositiveLiteral(v) && taken.insert(v).second) args.push_back(v);
     };
     for (const LITERAL& l : f.conjunction) {
         if (l.atom.isAggregate()) continue;
@@ -442,8 +566,6 @@ void rewriteAggregateToAux(LITERAL& literal, const CONJUNCTION& body, const CONJ
     replaced.add(LITERAL(std::move(aux), false));
     f.conjunction = std::move(replaced);
 }
-
-namespace {
 
 // Whether a literal of the conjunction binds x: a positive ordinary atom
 // holding it, a builtin that computes it, or an assignment aggregate of it.
@@ -518,19 +640,26 @@ bool keepsOwnConjunction(const CONJUNCTION& definition, const AGGREGATEFUNCTION&
     return true;
 }
 
-bool aggregatedTermsAreFree(const AGGREGATEFUNCTION& f, const CONJUNCTION& body) {
+// The aggregated terms are variables of the aggregate's conjunction (see
+// aggregateTermsOccurIn) that no other literal of the body holds and no
+// aggregate has as a guard.
+bool aggregatedTermsAreFree(const AGGREGATEFUNCTION& f, const BodyVariables& body) {
     if (!aggregateTermsOccurIn(f.terms, f.conjunction.literals())) return false;
-    for (const LITERAL& l : body) {
-        if (l.atom.isAggregate()) {
-            const AGGREGATE_ATOM& g = *l.atom.aggregate;
-            for (const TERM& t : f.terms)
-                if (t == g.lowerGuard || t == g.upperGuard) return false;
-        } else {
-            for (const TERM& t : f.terms)
-                if (termsContain(l.atom.args, t)) return false;
-        }
-    }
-    return true;
+    return std::none_of(f.terms.begin(), f.terms.end(),
+                        [&](const TERM& t) { return body.takenOutsideAggregates(t); });
+}
+
+// How many of the terms that the body's aggregates aggregate over are
+// variables of f's conjunction that f does not aggregate over itself.
+uint32_t termsAggregatedElsewhere(const AGGREGATEFUNCTION& f, const BodyVariables& body) {
+    TERM_SET variables;
+    for (const LITERAL& l : f.conjunction)
+        if (!l.atom.isAggregate()) collectVariables(l.atom.args, variables);
+    const TERM_SET own(f.terms.begin(), f.terms.end());
+    uint32_t count = 0;
+    for (const TERM& v : variables)
+        if (!own.count(v)) count += body.aggregatedCount(v);
+    return count;
 }
 
 }  // namespace
@@ -547,20 +676,15 @@ bool aggregatedTermsAreFree(const AGGREGATEFUNCTION& f, const CONJUNCTION& body)
 void checkAggregates(CONJUNCTION& body) {
     if (std::none_of(body.begin(), body.end(), [](const LITERAL& l) { return l.atom.isAggregate(); })) return;
     AggregateCheck check(body);
-    std::vector<TERM> V;
-    for (const LITERAL& l : body)
-        if (l.atom.isAggregate()) V.insert(V.end(), functionOf(l).terms.begin(), functionOf(l).terms.end());
-
     for (size_t i = 0; i < body.size(); ++i) {
         if (!body[i].atom.isAggregate()) continue;
         const AGGREGATEFUNCTION& f = functionOf(body[i]);
-        if (!aggregatedTermsAreFree(f, body)) {
+        if (!aggregatedTermsAreFree(f, check.variables)) {
             countedError("Terms to be aggregated over must be free variables");
             continue;
         }
-        for (const TERM& t : V)
-            if (!containsTerm(f.terms, t) && aggregateTermsOccurIn({t}, f.conjunction.literals()))
-                countedError("Variables to be aggregated over can not be used in a different aggregate atom");
+        for (uint32_t n = termsAggregatedElsewhere(f, check.variables); n > 0; --n)
+            countedError("Variables to be aggregated over can not be used in a different aggregate atom");
 
         const CONJUNCTION own = canonical(f.conjunction);
         const size_t counterBefore = check.counter;

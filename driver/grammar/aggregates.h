@@ -32,10 +32,8 @@ void checkAggregates(CONJUNCTION& body);
 // every later term a variable; true for no terms.
 bool aggregateTermsOccurIn(const std::vector<TERM>& terms, const std::vector<LITERAL>& literals);
 // The arguments of a literal (a builtin with output: its inputs) that hold a
-// variable the conjunction does not bind, in argument order.
-std::vector<TERM> unboundVariablesOf(const LITERAL& literal, const CONJUNCTION& conjunction);
-// Replaces the aggregate literal's conjunction by one atom of the auxiliary
-// predicate that `definition` defines, adding its rule when it is new.
-void rewriteAggregateToAux(LITERAL& literal, const CONJUNCTION& body, const CONJUNCTION& definition);
+// variable outside boundVariables (the variables a conjunction binds, see
+// variablesBoundInBody), in argument order.
+std::vector<TERM> unboundVariablesOf(const LITERAL& literal, const TERM_SET& boundVariables);
 
 }  // namespace zeb

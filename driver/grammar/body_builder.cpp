@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "core/aggregate_function.h"
+
 namespace zeb {
 
 static uint64_t mix(uint64_t h, uint64_t v) {
@@ -17,14 +19,30 @@ static uint64_t termHash(const TERM& t) {
     return mix(static_cast<uint64_t>(t.type), v);
 }
 
+// What AGGREGATEFUNCTION::compare looks at: the terms and the conjunction
+// (when there is one), the ground set and the lower bound; not the kind.
+static uint64_t functionHash(const AGGREGATEFUNCTION& f) {
+    uint64_t h = mix(0, f.conjunction.size());
+    if (!f.conjunction.empty()) {
+        h = mix(h, f.terms.size());
+        for (const TERM& t : f.terms) h = mix(h, termHash(t));
+        for (const LITERAL& l : f.conjunction) h = mix(h, literalHash(l));
+    }
+    if (const GROUND_SET* set = f.effectiveGroundSet()) {
+        h = mix(h, static_cast<uint32_t>(set->count));
+        for (const GROUND_SET_ELEMENT& e : set->elements) h = mix(mix(h, termHash(e.value)), e.atomId);
+    }
+    return mix(h, static_cast<uint32_t>(f.lowerBound));
+}
+
 uint64_t atomHash(const ATOM& a) {
     uint64_t h = mix(0, a.predicate);
     if (a.aggregate) {
-        // The function itself is left to the comparison.
         const AGGREGATE_ATOM& g = *a.aggregate;
         h = mix(h, termHash(g.lowerGuard));
         h = mix(h, termHash(g.upperGuard));
-        return mix(h, (g.lowerNonStrict ? 1u : 0u) | (g.upperNonStrict ? 2u : 0u) | (g.assignment ? 4u : 0u));
+        h = mix(h, (g.lowerNonStrict ? 1u : 0u) | (g.upperNonStrict ? 2u : 0u) | (g.assignment ? 4u : 0u));
+        return mix(h, functionHash(g.effectiveFunction()));
     }
     h = mix(h, a.args.size());
     for (const TERM& t : a.args) h = mix(h, termHash(t));

@@ -50,7 +50,7 @@ static void storeRule(RULE rule) {
     if (kind == PRED_EDB || kind == PRED_UNKNOWN) {
         PREDICATE_TABLE.setKind(fact.predicate, PRED_EDB);
         noteOverride(fact, parents);
-        objectFacts(currentObject).stage(fact);
+        stageObjectFact(currentObject, fact.predicate, fact.args.data(), static_cast<uint32_t>(fact.args.size()));
     } else {
         PREDICATE_TABLE.setKind(fact.predicate, PRED_IDB);
         programRules.push_back(std::move(rule));
@@ -78,7 +78,7 @@ void completeGroundFact(uint32_t predicate, const std::vector<TERM>& args) {
     // What completeRule does for a fact of an extensional predicate in an
     // object without parents, without building the rule.
     PREDICATE_TABLE.setKind(predicate, PRED_EDB);
-    objectFacts(currentObject).stage(predicate, args.data(), static_cast<uint32_t>(args.size()));
+    stageObjectFact(currentObject, predicate, args.data(), static_cast<uint32_t>(args.size()));
     statementVariables.clear();
 }
 
@@ -251,20 +251,6 @@ bool eliminateEqualities(std::vector<ATOM>* head, CONJUNCTION& body, std::vector
 bool eliminateEquality(std::vector<ATOM>* head, CONJUNCTION& body, const TERM& a, const TERM& b,
                        std::vector<TERM>* terms) {
     return Substitution(head, body, terms).unify(a, b);
-}
-
-bool occursElsewhereInBody(const TERM& v, const std::vector<TERM>& aggregatedTerms,
-                           const AGGREGATEFUNCTION& aggregate, const CONJUNCTION& body) {
-    if (containsTerm(aggregatedTerms, v) || containsTerm(aggregate.terms, v)) return false;
-    for (size_t i = 0; i < body.firstNegative(); ++i) {
-        const ATOM& atom = body[i].atom;
-        if (atom.aggregate) {
-            if (atom.aggregate->assignment && TERM::compare(atom.aggregate->lowerGuard, v) == 0) return true;
-        } else if (termsContain(atom.args, v)) {
-            return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace zeb

@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "core/aggregate_function.h"
 #include "core/statement.h"
 
 namespace zeb {
@@ -28,11 +27,5 @@ bool eliminateEqualities(std::vector<ATOM>* head, CONJUNCTION& body, std::vector
 // when it can never hold.
 bool eliminateEquality(std::vector<ATOM>* head, CONJUNCTION& body, const TERM& a, const TERM& b,
                        std::vector<TERM>* terms = nullptr);
-
-// Whether v occurs in the body outside the aggregate: false when it is among
-// the given terms or the aggregate's own terms; else true when a positive
-// literal holds it (an aggregate only as the guard of an assignment).
-bool occursElsewhereInBody(const TERM& v, const std::vector<TERM>& aggregatedTerms,
-                           const AGGREGATEFUNCTION& aggregate, const CONJUNCTION& body);
 
 }  // namespace zeb

@@ -1,7 +1,9 @@
 // Byte-stuffed input of the flex scanners.
 #include "driver/grammar/scanner_input.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace zeb {
 
@@ -9,20 +11,17 @@ static bool isStuffed(char c) { return c == '\0' || c == SCAN_ESCAPE; }
 static char pairSecond(char c) { return c == '\0' ? SCAN_ESCAPED_NUL : SCAN_ESCAPE; }
 
 int ScannerInput::read(std::FILE* in, char* buffer, size_t maxSize) {
-    size_t filled = 0;
-    if (pending_ >= 0 && maxSize > 0) {
-        buffer[filled++] = static_cast<char>(pending_);
-        pending_ = -1;
-    }
+    size_t filled = std::min(maxSize, pending_.size() - pendingFrom_);
+    std::memcpy(buffer, pending_.data() + pendingFrom_, filled);
+    pendingFrom_ += filled;
+    if (pendingFrom_ < pending_.size()) return static_cast<int>(filled);
+    reset();
     const size_t room = maxSize - filled;
     if (room == 0) return static_cast<int>(filled);
-    // At most half the room is read, so that every byte fits when doubled;
-    // a room of one byte reads one and keeps half a pair for the next call.
-    const size_t want = room >= 2 ? room / 2 : 1;
     char* raw = buffer + filled;
     size_t got = 0;
     errno = 0;
-    while ((got = std::fread(raw, 1, want, in)) == 0 && std::ferror(in)) {
+    while ((got = std::fread(raw, 1, room, in)) == 0 && std::ferror(in)) {
         if (errno != EINTR) return -1;
         errno = 0;
         std::clearerr(in);
@@ -30,23 +29,26 @@ int ScannerInput::read(std::FILE* in, char* buffer, size_t maxSize) {
     size_t extra = 0;
     for (size_t i = 0; i < got; ++i) extra += isStuffed(raw[i]);
     if (extra == 0) return static_cast<int>(filled + got);
-    if (room == 1) {
-        pending_ = static_cast<unsigned char>(pairSecond(raw[0]));
-        raw[0] = SCAN_ESCAPE;
-        return static_cast<int>(filled + 1);
-    }
-    // Widen in place from the back, so no byte is overwritten before it is read.
+    // Widen in place from the back, so no byte is overwritten before it is
+    // read; what lands beyond the room waits for the next call.
     size_t to = got + extra;
+    auto put = [&](char c) {
+        if (--to < room)
+            raw[to] = c;
+        else
+            pending_ += c;
+    };
     for (size_t from = got; from-- > 0;) {
         const char c = raw[from];
         if (isStuffed(c)) {
-            raw[--to] = pairSecond(c);
-            raw[--to] = SCAN_ESCAPE;
+            put(pairSecond(c));
+            put(SCAN_ESCAPE);
         } else {
-            raw[--to] = c;
+            put(c);
         }
     }
-    return static_cast<int>(filled + got + extra);
+    std::reverse(pending_.begin(), pending_.end());
+    return static_cast<int>(filled + std::min(got + extra, room));
 }
 
 std::string stuffScannerText(std::string_view text) {

@@ -291,16 +291,17 @@ void collectSubstitutableVariables(const LITERAL& literal, TERM_SET& out) {
         if (g.isVariable()) out.insert(g);
 }
 
-bool isUnboundInBody(const TERM& variable, const CONJUNCTION& conjunction) {
+TERM_SET variablesBoundInBody(const CONJUNCTION& conjunction) {
+    TERM_SET bound;
     for (const LITERAL& l : conjunction) {
         if (l.negated || l.atom.aggregate) continue;
         if (l.atom.isBuiltin()) {
             const BUILTIN_TYPE* b = lookupBuiltin(l.atom.predicate);
             if (!b || b->getNumberOfInputs() > 0) continue;
         }
-        if (termsContain(l.atom.args, variable)) return false;
+        collectVariables(l.atom.args, bound);
     }
-    return true;
+    return bound;
 }
 
 }  // namespace zeb

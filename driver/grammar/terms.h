@@ -79,7 +79,9 @@ void substituteInLiteral(LITERAL& literal, const TERM& newTerm, const TERM& oldT
 void substituteInConjunction(CONJUNCTION& conjunction, const TERM& newTerm, const TERM& oldTerm);
 // The terms of a literal that substituteInLiteral rewrites.
 void collectSubstitutableVariables(const LITERAL& literal, TERM_SET& out);
-// True unless a positive ordinary atom of the conjunction holds the variable.
-bool isUnboundInBody(const TERM& variable, const CONJUNCTION& conjunction);
+// The variables, at any depth, of the conjunction's positive ordinary atoms
+// (and of its builtins without inputs): those it binds itself. A variable
+// outside the set is unbound in the conjunction.
+TERM_SET variablesBoundInBody(const CONJUNCTION& conjunction);
 
 }  // namespace zeb

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <unordered_set>
 
 #include "core/store.h"
 #include "core/errors.h"
@@ -34,6 +35,8 @@ static uint32_t nextStatementNumber = 0;
 SSC_NameCounter variableCounter{"X", 0};
 // Whether each correlation of the block was written as an alias.
 static std::map<std::string, bool> correlationAliased;
+// The attributes of each relation of relationSchemas, to be looked up.
+static std::map<std::string, std::unordered_set<std::string>> schemaAttributes;
 
 [[noreturn]] static void fail(int status) { exitProcess(status); }
 
@@ -53,6 +56,7 @@ static void clearBlockTables() {
 
 void beginFile() {
     relationSchemas.clear();
+    schemaAttributes.clear();
     attributeRelations.clear();
     clearBlockTables();
     headPredicateStack.clear();
@@ -62,6 +66,7 @@ void beginFile() {
 
 void endFile() {
     relationSchemas.clear();
+    schemaAttributes.clear();
     attributeRelations.clear();
     clearBlockTables();
     headPredicateStack.clear();
@@ -74,6 +79,7 @@ void nextStatement() {
 
 void recordSchema(const std::string& relation, const std::vector<std::string>& attributes) {
     relationSchemas[relation] = attributes;
+    schemaAttributes[relation] = std::unordered_set<std::string>(attributes.begin(), attributes.end());
     for (const std::string& a : attributes) attributeRelations.emplace(a, relation);
 }
 
@@ -196,9 +202,8 @@ static SSC_Binding* bindColumn(std::string& correlation, const std::string& attr
     }
     // A body atom carries only the attributes of its relation's schema: a
     // binding of any other attribute would leave its variable unbound.
-    auto schema = relationSchemas.find(relation->second);
-    if (schema == relationSchemas.end() ||
-        std::find(schema->second.begin(), schema->second.end(), attribute) == schema->second.end()) {
+    auto schema = schemaAttributes.find(relation->second);
+    if (schema == schemaAttributes.end() || !schema->second.count(attribute)) {
         printAtLine();
         std::cerr << "Error: Relation " << relation->second << " (correlation " << correlation
                   << ") has no attribute '" << attribute << "'." << std::endl;
@@ -257,27 +262,34 @@ SSC_Binding* resolveScalar(const SSC_Tree& tree) {
     refuseOperator();
 }
 
+// The conditions of a WHERE part, from left to right: an AND chain is as
+// deep as it is long, so its operands wait on a stack of their own, and its
+// equations are merged in one batch.
 void evaluateCondition(const SSC_Tree& tree) {
-    if (tree.empty()) undefinedNodeType();
-    if (tree.node->kind == SSC_Node::REL_SPEC) {
-        printStatementLine();
-        std::cerr << "Error: Scalar value encountered where boolean was expected." << std::endl;
-        fail(7);
+    SSC_MergeBatch equations(attributeBindings);
+    std::vector<const SSC_Tree*> pending{&tree};
+    while (!pending.empty()) {
+        const SSC_Tree& t = *pending.back();
+        pending.pop_back();
+        if (t.empty()) undefinedNodeType();
+        if (t.node->kind == SSC_Node::REL_SPEC) {
+            printStatementLine();
+            std::cerr << "Error: Scalar value encountered where boolean was expected." << std::endl;
+            fail(7);
+        }
+        if (t.node->kind != SSC_Node::OPERATOR) undefinedNodeType();
+        const int32_t op = static_cast<const SSC_Operator&>(*t.node).op;
+        if (op == SSC_EQUAL) {
+            SSC_Binding* left = resolveScalar(*t.left);
+            SSC_Binding* right = resolveScalar(*t.right);
+            equations.merge(*left, *right);
+            continue;
+        }
+        if (op != SSC_AND) refuseOperator();
+        pending.push_back(t.right.get());
+        pending.push_back(t.left.get());
     }
-    if (tree.node->kind != SSC_Node::OPERATOR) undefinedNodeType();
-    const int32_t op = static_cast<const SSC_Operator&>(*tree.node).op;
-    if (op == SSC_EQUAL) {
-        SSC_Binding* left = resolveScalar(*tree.left);
-        SSC_Binding* right = resolveScalar(*tree.right);
-        attributeBindings.merge(*left, *right);
-        return;
-    }
-    if (op == SSC_AND) {
-        evaluateCondition(*tree.left);
-        evaluateCondition(*tree.right);
-        return;
-    }
-    refuseOperator();
+    equations.finish();
 }
 
 static TERM termOf(const SSC_Binding& b) {

@@ -2,10 +2,47 @@
 #include "frontends/sql/sql_tree.h"
 
 #include <iostream>
+#include <utility>
 
 #include "core/errors.h"
 
 namespace zeb {
+
+// Frees a tree without recursion: while the top node has a left operand,
+// the tree is rotated to the right around it; a top node without one is
+// freed (its right operand, now detached, becomes the top). Every node is
+// freed with no operands left, so no destructor goes deeper than one level.
+static void dismantle(std::unique_ptr<SSC_Tree> top) {
+    while (top) {
+        if (top->left) {
+            std::unique_ptr<SSC_Tree> left = std::move(top->left);
+            top->left = std::move(left->right);
+            left->right = std::move(top);
+            top = std::move(left);
+        } else {
+            std::unique_ptr<SSC_Tree> right = std::move(top->right);
+            top = std::move(right);
+        }
+    }
+}
+
+SSC_Tree::~SSC_Tree() {
+    dismantle(std::move(left));
+    dismantle(std::move(right));
+}
+
+SSC_Tree& SSC_Tree::operator=(SSC_Tree&& other) noexcept {
+    // other may lie inside this tree: its parts are taken out first.
+    std::unique_ptr<SSC_Node> n = std::move(other.node);
+    std::unique_ptr<SSC_Tree> l = std::move(other.left);
+    std::unique_ptr<SSC_Tree> r = std::move(other.right);
+    dismantle(std::move(left));
+    dismantle(std::move(right));
+    node = std::move(n);
+    left = std::move(l);
+    right = std::move(r);
+    return *this;
+}
 
 SSC_Tree SSC_Tree::columnReference(std::string correlation, std::string attribute) {
     SSC_Tree t;
@@ -95,11 +132,59 @@ void SSC_BindingMap::merge(SSC_Binding& self, const SSC_Binding& other) {
         return;
     }
     if (self.constant == other.constant) return;
+    refuseConflictingConstants();
+}
+
+void SSC_BindingMap::refuseConflictingConstants() {
     std::cerr << "In statement ending at line " << currentLine << ":\n"
               << "Error: One condition will always be false.\n"
               << "         The query will always be empty.\n"
               << "Error: Cannot handle this yet." << std::endl;
     exitProcess(3);
+}
+
+uint32_t SSC_MergeBatch::rootOf(uint32_t variable) {
+    auto it = classes_.try_emplace(variable, Class{variable, SSC_Binding::ofVariable(variable)}).first;
+    uint32_t root = variable;
+    while (classes_.at(root).parent != root) root = classes_.at(root).parent;
+    // Path compression: every class on the way points at the root.
+    while (it->second.parent != root) {
+        const uint32_t next = it->second.parent;
+        it->second.parent = root;
+        it = classes_.find(next);
+    }
+    return root;
+}
+
+const SSC_Binding& SSC_MergeBatch::valueOf(const SSC_Binding& b) {
+    return b.isVariable ? classes_.at(rootOf(b.variable)).value : b;
+}
+
+void SSC_MergeBatch::merge(const SSC_Binding& self, const SSC_Binding& other) {
+    const SSC_Binding left = valueOf(self);
+    const SSC_Binding right = valueOf(other);
+    if (left.isVariable && right.isVariable) {
+        // The class of self joins the class of other and takes its variable.
+        const uint32_t from = rootOf(self.variable);
+        const uint32_t to = rootOf(other.variable);
+        if (from != to) classes_.at(from).parent = to;
+        return;
+    }
+    if (left.isVariable) {
+        classes_.at(rootOf(self.variable)).value = right;
+        return;
+    }
+    if (right.isVariable) {
+        classes_.at(rootOf(other.variable)).value = left;
+        return;
+    }
+    if (left.constant != right.constant) SSC_BindingMap::refuseConflictingConstants();
+}
+
+void SSC_MergeBatch::finish() {
+    for (auto& [correlation, attributes] : map_.map_)
+        for (auto& [attribute, stored] : attributes)
+            if (stored.isVariable && classes_.count(stored.variable)) stored.assign(valueOf(stored));
 }
 
 }  // namespace zeb

@@ -59,11 +59,17 @@ public:
 };
 
 // A node with up to two operands; an empty tree (no node) stands for an
-// absent WHERE part.
+// absent WHERE part. A chain of operators (a long sum, a long WHERE part) is
+// as deep as it is long, so it is taken apart without recursion.
 struct SSC_Tree {
     std::unique_ptr<SSC_Node> node;
     std::unique_ptr<SSC_Tree> left;
     std::unique_ptr<SSC_Tree> right;
+
+    SSC_Tree() = default;
+    SSC_Tree(SSC_Tree&&) noexcept = default;
+    SSC_Tree& operator=(SSC_Tree&&) noexcept;
+    ~SSC_Tree();
 
     bool empty() const { return node == nullptr; }
     static SSC_Tree columnReference(std::string correlation, std::string attribute);
@@ -135,6 +141,8 @@ public:
     void merge(SSC_Binding& self, const SSC_Binding& other);
     // Every binding of variable n becomes a copy of binding.
     void replaceVariable(uint32_t n, const SSC_Binding& binding);
+    // Ends the run: two different constants were equated.
+    [[noreturn]] static void refuseConflictingConstants();
     void clear() { map_.clear(); }
     // The binding of the pair: a variable as "X" and its number, a constant
     // as its text; an unbound pair uses up the next fresh variable name.
@@ -142,7 +150,39 @@ public:
     const std::map<std::string, Attributes>& correlations() const { return map_; }
 
 private:
+    friend class SSC_MergeBatch;
     std::map<std::string, Attributes> map_;
+};
+
+// Merges many pairs of bindings of one map, with the result of merging them
+// one by one (SSC_BindingMap::merge) in time about linear in their number:
+// the bindings that share a variable form a class in a union-find forest,
+// each class carries the value its bindings will have, and the bindings
+// take their values when the batch is finished. Until then the map must
+// not be read for values.
+class SSC_MergeBatch {
+public:
+    explicit SSC_MergeBatch(SSC_BindingMap& map) : map_(map) {}
+    // self is the binding of the left operand of "=", other that of the
+    // right one; two different constants end the run.
+    void merge(const SSC_Binding& self, const SSC_Binding& other);
+    // Writes every binding's value.
+    void finish();
+
+private:
+    // A class: its root (the variable number it was first known by) and,
+    // at a root, the value of the class.
+    struct Class {
+        uint32_t parent;
+        SSC_Binding value;
+    };
+    // The root of the class of a binding's variable (as the binding still
+    // holds it), made when first asked.
+    uint32_t rootOf(uint32_t variable);
+    const SSC_Binding& valueOf(const SSC_Binding& b);
+
+    SSC_BindingMap& map_;
+    std::unordered_map<uint32_t, Class> classes_;  // only looked up, never walked
 };
 
 // A prefix and a counter: prefix0, prefix1, ...

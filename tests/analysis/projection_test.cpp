@@ -73,6 +73,29 @@ TEST_F(Projection, IneligibleRulesStay) {
     EXPECT_FALSE(programConstraints[0].generated);
 }
 
+// The occurrence table is as large as the statement, not as its literals
+// times the variable slots of the whole program: a body of many literals
+// with a local variable each, and a short rule in a program whose
+// statements number their variables far up.
+TEST_F(Projection, TableIsSparseInLiteralsAndVariables) {
+    const uint32_t n = 20000;
+    std::vector<LITERAL> body;
+    for (uint32_t v = 0; v < n; ++v) body.push_back(P(A("tq", {V(v)})));
+    programRules.push_back(R({A("th")}, body));
+    programRules.push_back(R({A("tg", {V(0)})}, {P(A("tp", {V(0), V(1)})), P(A("tq", {V(0)}))}));
+    const uint32_t slots = variableSlots;
+    variableSlots = 1u << 30;
+    projectAllRules();
+    variableSlots = slots;
+    ASSERT_EQ(programRules.size(), 4u);
+    const CONJUNCTION& projected = *programRules[0].body;
+    ASSERT_EQ(projected.size(), n);
+    EXPECT_EQ(PREDICATE_TABLE.name(projected[n - 1].atom.predicate), "\"_tq/1,1\"");
+    std::ostringstream os;
+    printRules(os, {programRules[1], programRules[2], programRules[3]}, "\n");
+    EXPECT_EQ(os.str(), "tg(_0) :- \"_tp(_0), tq(_0).\n\"_tq :- tq(_0).\n\"_tp(_0) :- tp(_0,_1).");
+}
+
 TEST_F(Projection, RenamingSkipsTakenNamesAndAggregates) {
     // The numbering starts from the first free name of the whole process.
     if (PREDICATE_TABLE.find("pred0").ok) GTEST_SKIP() << "internal predicates were renamed earlier in this process";

@@ -86,5 +86,32 @@ TEST(Safety, AggregateGuardsAndConjunctions) {
     EXPECT_TRUE(CONJUNCTION({countOf({plain("aq", {var(0)}), plain("au", {}, true)}, zero, top)}).isSafe());
 }
 
+// A head of many arguments is checked against the body's binders once, not
+// against every body argument for every head argument; a builtin chain
+// binds a long negated literal one variable at a time. Same verdicts.
+TEST(Safety, ManyArgumentsAreCheckedInLinearTime) {
+    const uint32_t n = 20000;
+    std::vector<TERM> all;
+    for (uint32_t v = 0; v < n; ++v) all.push_back(var(v));
+    std::vector<TERM> allButLast(all.begin(), all.end() - 1);
+    const CONJUNCTION body({plain("wq", allButLast)});
+    EXPECT_TRUE(RULE({ATOM("wp/" + std::to_string(n - 1), allButLast, PRED_UNKNOWN)}, body).isSafe());
+    EXPECT_FALSE(RULE({ATOM("wp/" + std::to_string(n), all, PRED_UNKNOWN)}, body).isSafe());
+
+    const uint32_t links = 4000;
+    auto chain = [&](uint32_t missing) {
+        std::string text = "wr(X0), not wq(X0";
+        for (uint32_t v = 1; v < links; ++v) text += ",X" + std::to_string(v);
+        text += ")";
+        for (uint32_t v = links - 1; v-- > 0;)
+            if (v != missing) text += ", #succ(X" + std::to_string(v) + ",X" + std::to_string(v + 1) + ")";
+        testing::clearProgram();
+        testing::readText(text + "?");
+        return queryConjunction && queryConjunction->isSafe();
+    };
+    EXPECT_TRUE(chain(links));
+    EXPECT_FALSE(chain(links / 2));
+}
+
 }  // namespace
 }  // namespace zeb

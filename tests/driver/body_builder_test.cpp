@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/grammar/body_builder.h"
 #include "tests/driver/reader_fixture.h"
 
 namespace zeb {
@@ -28,6 +29,7 @@ std::vector<Written> candidates() {
         {"bp(\"a\")", "bp(\"a\")"},
         {"Z < #count{X : bq(X,1)}", "_0 < #count{_1 : bq(_1,1)} <= 2147483647"},
         {"Z <= #count{X : bq(X,1)}", "_0 <= #count{_1 : bq(_1,1)} <= 2147483647"},
+        {"Z < #count{X : bq(X,2)}", "_0 < #count{_1 : bq(_1,2)} <= 2147483647"},
     };
     for (int i = 0; i < 40; ++i) all.push_back({"bp(" + std::to_string(i) + ")", "bp(" + std::to_string(i) + ")"});
     const size_t positive = all.size();
@@ -60,6 +62,20 @@ TEST(BodyBuilder, LeavesOutRepeatsAndKeepsTheWrittenOrder) {
         ASSERT_EQ(r.err, "") << text;
         EXPECT_EQ(testing::listing(), stored + ".\n") << text;
     }
+}
+
+// Aggregates with the same guards but different sets must not all share one
+// hash: a body of many of them would compare each with all the others.
+TEST(BodyBuilder, AggregateHashTakesTheSetIntoAccount) {
+    testing::clearProgram();
+    testing::ReadResult r = testing::readText("bh :- #count{X : bq(X,1)} > 0, #count{X : bq(X,2)} > 0, #count{X : bq(2,X)} > 0.");
+    ASSERT_EQ(r.err, "");
+    ASSERT_EQ(programRules.size(), 1u);
+    const CONJUNCTION& body = *programRules[0].body;
+    ASSERT_EQ(body.size(), 3u);
+    std::set<uint64_t> hashes;
+    for (const LITERAL& l : body) hashes.insert(literalHash(l));
+    EXPECT_EQ(hashes.size(), 3u);
 }
 
 }  // namespace

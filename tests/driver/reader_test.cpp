@@ -277,5 +277,18 @@ TEST(Reader, DeeplyNestedTermsStayOffTheNativeStack) {
     EXPECT_EQ(printed, "na(" + nested("a") + ")");
 }
 
+// Tokens far longer than the scanner's buffer come out whole, however the
+// reads cut them: a comment of NUL bytes, a quoted string of escape bytes
+// (both stuffed into pairs on the way) and an identifier.
+TEST(Reader, LongTokensSpanManyReads) {
+    clearProgram();
+    std::string quoted(300000, 'q');
+    for (size_t i = 0; i < quoted.size(); i += 999) quoted[i] = '\x01';
+    const std::string name = "l" + std::string(300000, 'n');
+    testing::ReadResult r = readText("%" + std::string(300000, '\0') + "\nlt(\"" + quoted + "\").\nlt(" + name + ").");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(listing(), "{lt(\"" + quoted + "\") lt(" + name + ") }\n");
+}
+
 }  // namespace
 }  // namespace zeb

@@ -2,6 +2,7 @@
 // whatever sizes the scanner asks for, and no NUL ever reaches a scanner.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -43,6 +44,27 @@ TEST(ScannerInput, KeepsEveryByteAndHidesNuls) {
             EXPECT_EQ(unstuffScannerText(stuffed.data(), stuffed.size()), text);
         }
     }
+}
+
+// flex scans a token that outgrows its buffer again from its first byte after
+// each read; only reads that fill all the room it offers let the buffer
+// double between re-scans, so a long token costs linear time.
+TEST(ScannerInput, EveryReadFillsTheRoom) {
+    std::string text(1000, 'a');
+    for (size_t i = 0; i < text.size(); i += 3) text[i] = '\0';
+    const std::string stuffed = stuffScannerText(text);
+    std::FILE* f = fmemopen(text.data(), text.size(), "r");
+    ScannerInput input;
+    std::string got;
+    char buffer[200];
+    for (size_t room : {1, 7, 200, 64, 200, 200, 200, 200, 200, 200}) {
+        const int n = input.read(f, buffer, room);
+        ASSERT_EQ(static_cast<size_t>(n), std::min(room, stuffed.size() - got.size()));
+        got.append(buffer, static_cast<size_t>(n));
+    }
+    EXPECT_EQ(input.read(f, buffer, sizeof buffer), 0);
+    std::fclose(f);
+    EXPECT_EQ(got, stuffed);
 }
 
 TEST(ScannerInput, StuffsNulAndEscapeAsPairs) {

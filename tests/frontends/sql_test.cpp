@@ -1,8 +1,10 @@
 // SQL files into rules: translation of SELECT blocks, the scanner's and
 // parser's errors, and the exit statuses of the translation.
+#include <random>
 #include <string>
 
 #include "frontend_fixture.h"
+#include "tests/core/small_stack.h"
 #include "frontends/sql/sql.h"
 #include "frontends/sql/sql_translation.h"
 #include "frontends/sql/sql_tree.h"
@@ -98,6 +100,22 @@ TEST_F(Sql, ParsingStopsAtASyntaxErrorAndTheNextFileIsReadFromItsStart) {
     EXPECT_EQ(relativeHeads(rulesText()), "sqlA0(X0) :- t2(X0).");
 }
 
+// A WHERE part of many AND conditions and a select item of many terms are
+// trees as deep as they are long: they are evaluated and freed without
+// recursion, even on a small stack.
+TEST_F(Sql, LongChainsAreWalkedWithoutRecursion) {
+    const int n = 8000;
+    std::string conditions = "a = a";
+    for (int i = 1; i < n; ++i) conditions += " AND a = a";
+    std::string rules;
+    runOnSmallStack([&] { rules = translate("DATALOGSCHEMA r(a);\nSELECT a FROM r WHERE " + conditions + ";"); });
+    EXPECT_EQ(rules, "sqlA0(X0) :- r(X0).");
+    std::string sum = "a";
+    for (int i = 1; i < n; ++i) sum += " + a";
+    EXPECT_EXIT(runOnSmallStack([&] { read("DATALOGSCHEMA r(a);\nSELECT " + sum + " FROM r;"); }),
+                ::testing::ExitedWithCode(4), "Error: Complex select lists not supported yet.\n$");
+}
+
 // A select list keeps each column reference as two interned names and any
 // other item as the mark of an expression, in source order.
 TEST(SqlSelectList, KeepsItemsInOrderWithSharedNames) {
@@ -143,6 +161,37 @@ TEST(SqlBindings, MergeWithConstants) {
     EXPECT_EXIT(map.merge(*map.find("a", "p"), *map.find("d", "s")), ::testing::ExitedWithCode(3),
                 "^In statement ending at line 4:\nError: One condition will always be false.\n"
                 "         The query will always be empty.\nError: Cannot handle this yet.\n$");
+}
+
+// A batch of merges leaves every binding as merging the pairs one by one
+// does: variables of chains in both directions, and constants (which the
+// grammar never gives) taking over whole classes.
+TEST(SqlBindings, BatchMergeEqualsMergingOneByOne) {
+    std::mt19937 random(5);
+    for (int round = 0; round < 200; ++round) {
+        SSC_BindingMap one, batch;
+        const int attributes = 2 + static_cast<int>(random() % 12);
+        for (int a = 0; a < attributes; ++a) {
+            // A few shared variables and one constant.
+            SSC_Binding b = a == 0 ? SSC_Binding{0, "k", false} : SSC_Binding::ofVariable(random() % attributes);
+            for (SSC_BindingMap* m : {&one, &batch}) m->bind("c", std::to_string(a), b);
+        }
+        SSC_MergeBatch merges(batch);
+        for (int n = static_cast<int>(random() % 16); n > 0; --n) {
+            const std::string x = std::to_string(random() % attributes), y = std::to_string(random() % attributes);
+            one.merge(*one.find("c", x), *one.find("c", y));
+            merges.merge(*batch.find("c", x), *batch.find("c", y));
+        }
+        merges.finish();
+        for (int a = 0; a < attributes; ++a) {
+            const SSC_Binding* p = one.find("c", std::to_string(a));
+            const SSC_Binding* q = batch.find("c", std::to_string(a));
+            ASSERT_EQ(p->isVariable, q->isVariable) << round;
+            EXPECT_EQ(p->isVariable ? std::to_string(p->variable) : p->constant,
+                      q->isVariable ? std::to_string(q->variable) : q->constant)
+                << round;
+        }
+    }
 }
 
 // Trees the grammar never builds still end the run with their own status:

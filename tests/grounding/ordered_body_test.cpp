@@ -118,6 +118,24 @@ TEST(OrderedBody, ReadersWaitForTheirBinders) {
     expectOrders(cases, true);
 }
 
+// A literal of the first class is taken without looking at the rest of the
+// body: long chains of ready builtins and long bodies of ground atoms are
+// ordered in linear time (a scan of the rest per place took minutes here).
+TEST(OrderedBody, LongBodiesAreOrderedInLinearTime) {
+    const int n = 20000;
+    std::string chain = "q(0). h :- q(X0)", ground = "g(0). h :- g(0)";
+    for (int i = 0; i < n; ++i) {
+        chain += ", #succ(X" + std::to_string(i) + ",X" + std::to_string(i + 1) + ")";
+        ground += ", g(" + std::to_string(i + 1) + ")";
+    }
+    for (const std::string& program : {chain + ".", ground + "."}) {
+        BodyUnderTest t(program);
+        auto body = t.order();
+        ASSERT_EQ(body->size, static_cast<uint32_t>(n + 1));
+        for (uint32_t i = 0; i < body->size; ++i) ASSERT_EQ(body->order[i], i) << program.substr(0, 40);
+    }
+}
+
 TEST(OrderedBody, EmptyInputPredicateExhaustsTheBody) {
     BodyUnderTest t("p(1). h :- p(X), none(X). none(2) :- never.");
     // `none` has a rule, so it is not an input predicate; with nothing in
