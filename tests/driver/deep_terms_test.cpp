@@ -6,6 +6,8 @@
 // take in linear time.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -33,12 +35,13 @@ std::string deepChain(int pieces, int depth) {
     return body + ", X" + std::to_string(pieces) + " = Y";
 }
 
-// Runs zeb with the options over the program (written to a file) on a small
-// stack, from an empty program store; standard output is dropped.
+// Runs zeb with the options over the program (written to a file of this
+// process's own, since the tests run side by side) on a small stack, from an
+// empty program store; standard output is dropped.
 void runOnSmallStackAndExit(const std::string& program, std::vector<std::string> options) {
     testing::clearProgram();
     parseErrorCount = 0;
-    const std::string path = ::testing::TempDir() + "deep_terms.dl";
+    const std::string path = ::testing::TempDir() + "deep_terms." + std::to_string(getpid()) + ".dl";
     std::FILE* f = std::fopen(path.c_str(), "w");
     std::fputs(program.c_str(), f);
     std::fclose(f);
@@ -50,6 +53,7 @@ void runOnSmallStackAndExit(const std::string& program, std::vector<std::string>
     for (std::string& w : words) argv.push_back(w.data());
     int status = 0;
     testing_support::runOnSmallStack([&] { status = driverMain(static_cast<int>(argv.size()), argv.data()); });
+    std::remove(path.c_str());
     exitProcess(status);
 }
 
