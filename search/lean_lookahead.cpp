@@ -32,6 +32,7 @@ LeanLookahead::LeanLookahead(MODEL_GENERATOR& g)
       values_(g.current->values.data()),
       supportCount_(g.supportCount),
       occurrences_(g.occurrences),
+      simpleEvents_(g.simpleEvents.data()),
       components_(g.checkComponents) {
     shapes_.reserve(g.rules->size());
     for (const GROUND_RULE& r : *g.rules) {
@@ -110,7 +111,9 @@ void LeanLookahead::takeGeneratorTrail(size_t from) {
 
 // The events in trail order: an entry whose old value is MUST_BE_TRUE is a
 // confirmation; any other entry is the atom's first assignment, MUST_BE_TRUE
-// when the atom has been confirmed since.
+// when the atom has been confirmed since. The atoms whose events the
+// generator takes by its lean handlers (`simpleEvents`) take the same steps
+// here. The hot steps are inlined: a call costs as much as a step.
 bool LeanLookahead::propagate() {
     auto fail = [this] {
         if (components_) g_.resetComponentQueue();
@@ -125,8 +128,15 @@ bool LeanLookahead::propagate() {
                 ok = onConfirmedTrue(a);
             } else {
                 switch (values_[a]) {
-                    case FALSE: ok = onFalse(a); break;
-                    case TRUE: ok = onTrue(a); break;
+                    case FALSE:
+                        ok = (simpleEvents_[a] & MODEL_GENERATOR::SIMPLE_FALSE)
+                                 ? !occurrences_.has(a, OccurrenceTable::HEAD) ||
+                                       openHeadsLose(occurrences_.of(a, OccurrenceTable::HEAD))
+                                 : onFalse(a);
+                        break;
+                    case TRUE:
+                        ok = (simpleEvents_[a] & MODEL_GENERATOR::SIMPLE_TRUE) ? headAtomTrue(a) : onTrue(a);
+                        break;
                     default: ok = onMustBeTrue(a); break;
                 }
             }
@@ -167,16 +177,19 @@ bool LeanLookahead::onFalse(uint32_t a) {
             }
         }
     }
-    if (parts.has(OccurrenceTable::HEAD)) {
-        for (uint32_t ri : parts[OccurrenceTable::HEAD]) {
-            GROUND_RULE& r = rules_[ri];
-            if (r.state != 0) continue;
-            set(r.openHead, r.openHead - 1);
-            if (openLiterals(r) <= 1 && !fireRule(ri)) return false;
-        }
-    }
+    if (parts.has(OccurrenceTable::HEAD) && !openHeadsLose(parts[OccurrenceTable::HEAD])) return false;
     return !parts.has(OccurrenceTable::NEGATIVE_CONSTRAINT) ||
            closeConstraintLiterals(parts[OccurrenceTable::NEGATIVE_CONSTRAINT], true);
+}
+
+[[gnu::always_inline]] inline bool LeanLookahead::openHeadsLose(Slice heads) {
+    for (uint32_t ri : heads) {
+        GROUND_RULE& r = rules_[ri];
+        if (r.state != 0) continue;
+        set(r.openHead, r.openHead - 1);
+        if (openLiterals(r) <= 1 && !fireRule(ri)) return false;
+    }
+    return true;
 }
 
 bool LeanLookahead::onMustBeTrue(uint32_t a) {
@@ -238,6 +251,14 @@ bool LeanLookahead::onConfirmedTrue(uint32_t a) {
     return positiveBodiesTrue<true>(parts);
 }
 
+[[gnu::always_inline]] inline bool LeanLookahead::headAtomTrue(uint32_t a) {
+    const OccurrenceTable::AtomParts parts = occurrences_.at(a);
+    if (!headsTrue(parts, a)) return false;
+    if (supportCount_[a] == 1 && !checkSupport(a)) return false;
+    return !parts.has(OccurrenceTable::POSITIVE_CONSTRAINT) ||
+           closeConstraintLiterals(parts[OccurrenceTable::POSITIVE_CONSTRAINT], false);
+}
+
 bool LeanLookahead::onTrue(uint32_t a) {
     const OccurrenceTable::AtomParts parts = occurrences_.at(a);
     if (components_) g_.dropBlockedSources(a);
@@ -297,7 +318,7 @@ bool LeanLookahead::ruleBodyFalse(uint32_t ri) {
     return dropSupportedHead(ri);
 }
 
-bool LeanLookahead::ruleHeadTrue(uint32_t ri, uint32_t atom) {
+[[gnu::always_inline]] inline bool LeanLookahead::ruleHeadTrue(uint32_t ri, uint32_t atom) {
     GROUND_RULE& r = rules_[ri];
     const Shape s = shapes_[ri];
     if (r.state == 0) {
@@ -325,7 +346,7 @@ bool LeanLookahead::ruleHeadTrue(uint32_t ri, uint32_t atom) {
 
 // ---- unit rules and support ----
 
-bool LeanLookahead::fireRule(uint32_t ri) {
+[[gnu::always_inline]] inline bool LeanLookahead::fireRule(uint32_t ri) {
     const GROUND_RULE& r = rules_[ri];
     const Shape s = shapes_[ri];
     const bool mustBody = r.mustPositive != 0;
@@ -366,7 +387,7 @@ bool LeanLookahead::fireRule(uint32_t ri) {
     return true;
 }
 
-bool LeanLookahead::checkSupport(uint32_t a) {
+[[gnu::always_inline]] inline bool LeanLookahead::checkSupport(uint32_t a) {
     // The one rule that can still support a: the one naming it as its
     // supported head atom, or an open rule without one.
     const GROUND_RULE* found = nullptr;
@@ -434,7 +455,7 @@ bool LeanLookahead::confirmMustBeTrueHead(uint32_t ri) {
 
 // ---- integrity constraints ----
 
-bool LeanLookahead::closeConstraintLiterals(Slice entries, bool negated) {
+[[gnu::always_inline]] inline bool LeanLookahead::closeConstraintLiterals(Slice entries, bool negated) {
     for (uint32_t e : entries) {
         if (!(e & MODEL_GENERATOR::CONSTRAINT_RECORD)) {
             const uint32_t other = e >> 1;

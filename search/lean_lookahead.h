@@ -57,9 +57,13 @@ private:
     // own trail into this one.
     void takeGeneratorTrail(size_t from);
     bool onFalse(uint32_t a);
+    bool openHeadsLose(Slice heads);
     bool onMustBeTrue(uint32_t a);
     bool onConfirmedTrue(uint32_t a);
     bool onTrue(uint32_t a);
+    // An atom that only rule heads and packed constraints with it positive
+    // hear of (the generator's simple events).
+    bool headAtomTrue(uint32_t a);
     bool headsTrue(const OccurrenceTable::AtomParts& parts, uint32_t a);
     template <bool Confirmed>
     bool positiveBodiesTrue(const OccurrenceTable::AtomParts& parts);
@@ -103,6 +107,7 @@ private:
     uint8_t* values_;
     std::vector<uint32_t>& supportCount_;
     const OccurrenceTable& occurrences_;
+    const uint8_t* simpleEvents_;
     const bool components_;
     std::vector<uint32_t> atoms_;
     std::vector<Shape> shapes_;
