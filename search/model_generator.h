@@ -530,6 +530,21 @@ inline void MODEL_GENERATOR::confirmTrue(uint32_t a) {
     if (!aggregateAtom[a] && componentNotHCF(a)) ++counters.c[11];
 }
 
+inline bool MODEL_GENERATOR::isPossiblyTrue(uint32_t a, const INTERPRETATION& I) const {
+    if (I.values[a] != UNDEFINED) return false;
+    if (aggregatesPossiblyTrue && aggregateAtom[a]) {
+        for (uint32_t ri : occurrences.of(a, OccurrenceTable::POSITIVE_BODY))
+            if (sharesComponentWithOtherHead(*gdg, (*rules)[ri], a)) return true;
+        return false;
+    }
+    const GROUND_RULE* const rs = rules->data();
+    for (uint32_t ri : occurrences.of(a, OccurrenceTable::HEAD)) {
+        const GROUND_RULE& r = rs[ri];
+        if (r.state == 0 && r.openPositive + r.openNegative == 0) return true;
+    }
+    return false;
+}
+
 // The number of undecided literals of an open rule: a MUST_BE_TRUE positive
 // body atom is already decided.
 inline uint32_t openLiterals(const GROUND_RULE& r) {
