@@ -8,6 +8,7 @@
 #include "core/store.h"
 #include "core/errors.h"
 #include "core/settings.h"
+#include "search/lean_lookahead.h"
 #include "search/lookahead.h"
 
 namespace zeb {
@@ -117,7 +118,10 @@ void MODEL_GENERATOR::run() {
     if (!initiallyInconsistent) {
         level = 1;
         I.trailEnabled = true;
+        leanUsed = useLean && LeanLookahead::applies(*this);
+        if (leanUsed) lean = std::make_unique<LeanLookahead>(*this);
         search(I);
+        lean.reset();
         I.trailEnabled = false;
     }
     if (timers[1].running) timers[1].stop();

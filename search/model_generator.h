@@ -38,6 +38,7 @@ inline bool sharesComponentWithOtherHead(const GDG& gdg, const GROUND_RULE& rule
 
 class MODEL_GENERATOR;
 class AGGREGATEFUNCTION;
+class LeanLookahead;
 struct GROUND_SET;
 
 // Receives a candidate or an answer set; `model` is valid only during the
@@ -157,6 +158,12 @@ public:
     bool isViolationTooCostly(const GROUND_WEAK_CONSTRAINT& w, const COST_VECTOR& cost) const;
     bool pruneByCost(INTERPRETATION& I);
     bool assumeAndUndo(uint32_t atom, bool negative, bool asTrue, INTERPRETATION& I);
+    // assumeAndUndo by this propagation, without queueing the complement of
+    // a failed assumption. With `stamp`, a successful look-ahead records what
+    // it derived (see `implied`); with `trailOut`, the values it assigned
+    // are copied there in order.
+    bool propagateAndUndo(uint32_t atom, bool negative, bool asTrue, INTERPRETATION& I, bool stamp,
+                          std::vector<INTERPRETATION::TrailEntry>* trailOut);
     bool assertComplement(INTERPRETATION& I);
     // Assumes the literal (and, with complementOut, its complement), each
     // propagated and taken back, and copies the counters they produced;
@@ -198,6 +205,21 @@ public:
 #else
     bool verifyImplied = true;
 #endif
+
+    // The lean propagation of look-aheads (lean_lookahead.h), made by `run`
+    // when it applies to the run; off, every look-ahead propagates here.
+    // With `verifyLean` (on in the debug build, and for the tests) each of
+    // its look-aheads is run here as well, and a different outcome or a
+    // different sequence of assignments is an internal error.
+    std::unique_ptr<LeanLookahead> lean;
+    bool useLean = true;
+    bool leanUsed = false;  // whether the last run made one
+#ifdef NDEBUG
+    bool verifyLean = false;
+#else
+    bool verifyLean = true;
+#endif
+    void verifyLeanLookahead(uint32_t atom, bool negative, bool asTrue, bool failed);
 
     // ---- support, aggregates, look-ahead (entry points of their own) ----
     bool checkSupport(uint32_t atom);
@@ -506,6 +528,21 @@ inline void MODEL_GENERATOR::confirmTrue(uint32_t a) {
     --current->mustBeTrueCount;
     eventQueue.push_back({4, a});
     if (!aggregateAtom[a] && componentNotHCF(a)) ++counters.c[11];
+}
+
+inline bool MODEL_GENERATOR::isPossiblyTrue(uint32_t a, const INTERPRETATION& I) const {
+    if (I.values[a] != UNDEFINED) return false;
+    if (aggregatesPossiblyTrue && aggregateAtom[a]) {
+        for (uint32_t ri : occurrences.of(a, OccurrenceTable::POSITIVE_BODY))
+            if (sharesComponentWithOtherHead(*gdg, (*rules)[ri], a)) return true;
+        return false;
+    }
+    const GROUND_RULE* const rs = rules->data();
+    for (uint32_t ri : occurrences.of(a, OccurrenceTable::HEAD)) {
+        const GROUND_RULE& r = rs[ri];
+        if (r.state == 0 && r.openPositive + r.openNegative == 0) return true;
+    }
+    return false;
 }
 
 // The number of undecided literals of an open rule: a MUST_BE_TRUE positive

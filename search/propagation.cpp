@@ -3,6 +3,8 @@
 // only the occurrence lists of its atom.
 // The rule vector does not change size while propagating: handlers hold its
 // data pointer.
+#include "core/errors.h"
+#include "search/lean_lookahead.h"
 #include "search/model_generator.h"
 
 namespace zeb {
@@ -583,6 +585,21 @@ bool MODEL_GENERATOR::pruneByCost(INTERPRETATION& I) {
 // ---- look-ahead primitives ----
 
 bool MODEL_GENERATOR::assumeAndUndo(uint32_t atom, bool negative, bool asTrue, INTERPRETATION& I) {
+    const bool stamp = derivedEpoch != 0 && !verifyingImplied;
+    bool failed;
+    if (lean && I.trailEnabled) {
+        lean->keepTrail = verifyLean;
+        failed = lean->assumeAndUndo(atom, negative ? FALSE : asTrue ? TRUE : MUST_BE_TRUE, stamp);
+        if (verifyLean) verifyLeanLookahead(atom, negative, asTrue, failed);
+    } else {
+        failed = propagateAndUndo(atom, negative, asTrue, I, stamp, nullptr);
+    }
+    if (failed) pendingComplements.push_back({negative ? 2 : 1, atom});
+    return failed;
+}
+
+bool MODEL_GENERATOR::propagateAndUndo(uint32_t atom, bool negative, bool asTrue, INTERPRETATION& I, bool stamp,
+                                       std::vector<INTERPRETATION::TrailEntry>* trailOut) {
     const size_t trailFrom = I.trail.size() + 1;
     I.pushChoiceMarkers();
     ++level;
@@ -599,7 +616,8 @@ bool MODEL_GENERATOR::assumeAndUndo(uint32_t atom, bool negative, bool asTrue, I
         assignMustBeTrue(atom);
     bool ok = propagate(I);
     if (keepLookaheadCounters() && counters.costA.levels() > 0) counters.costA = I.cost;
-    if (ok && derivedEpoch != 0 && !verifyingImplied) {
+    if (trailOut) trailOut->assign(I.trail.begin() + static_cast<std::ptrdiff_t>(trailFrom), I.trail.end());
+    if (ok && stamp) {
         const INTERPRETATION::TrailEntry* entries = I.trail.data();
         for (size_t i = trailFrom; i < I.trail.size(); ++i) {
             uint32_t b = static_cast<uint32_t>(entries[i].atom);
@@ -612,8 +630,17 @@ bool MODEL_GENERATOR::assumeAndUndo(uint32_t atom, bool negative, bool asTrue, I
     ruleUndo.unwindTo(level);
     supportUndo.unwindTo(level);
     aggregateUndo.unwindTo(level);
-    if (!ok) pendingComplements.push_back({negative ? 2 : 1, atom});
     return !ok;
+}
+
+void MODEL_GENERATOR::verifyLeanLookahead(uint32_t atom, bool negative, bool asTrue, bool failed) {
+    std::vector<INTERPRETATION::TrailEntry> trail;
+    const bool engineFailed = propagateAndUndo(atom, negative, asTrue, *current, false, &trail);
+    const std::vector<INTERPRETATION::TrailEntry>& leanTrail = lean->lastTrail;
+    bool same = engineFailed == failed && trail.size() == leanTrail.size();
+    for (size_t i = 0; same && i < trail.size(); ++i)
+        same = trail[i].atom == leanTrail[i].atom && trail[i].oldValue == leanTrail[i].oldValue;
+    if (!same) internalError("lean look-ahead");
 }
 
 bool MODEL_GENERATOR::assertComplement(INTERPRETATION& I) {

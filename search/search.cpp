@@ -482,19 +482,4 @@ bool MODEL_GENERATOR::nextFlaggedTrueAtom(uint32_t from, INTERPRETATION& I) {
     return false;
 }
 
-bool MODEL_GENERATOR::isPossiblyTrue(uint32_t a, const INTERPRETATION& I) const {
-    if (I.values[a] != UNDEFINED) return false;
-    if (aggregatesPossiblyTrue && aggregateAtom[a]) {
-        for (uint32_t ri : occurrences.of(a, OccurrenceTable::POSITIVE_BODY))
-            if (sharesComponentWithOtherHead(*gdg, (*rules)[ri], a)) return true;
-        return false;
-    }
-    const GROUND_RULE* const rs = rules->data();
-    for (uint32_t ri : occurrences.of(a, OccurrenceTable::HEAD)) {
-        const GROUND_RULE& r = rs[ri];
-        if (r.state == 0 && r.openPositive + r.openNegative == 0) return true;
-    }
-    return false;
-}
-
 }  // namespace zeb

@@ -684,5 +684,45 @@ TEST(SearchProperty, AnswerSetsOfHeadCycleFreeProgramsMatchBruteForce) {
     EXPECT_GT(compared, 250);
 }
 
+// The lean look-ahead propagation against the generator's own: on random
+// programs, with and without component checks and under both kinds of
+// choice literals, every look-ahead is run both ways under verification (a
+// different verdict or a different sequence of assignments is an internal
+// error), and the run finds the same answer sets with the same figures as a
+// run without it.
+TEST(SearchProperty, LeanLookaheadsMakeTheGeneratorsInferences) {
+    atomOfLocal(7);
+    std::mt19937 rng(23);
+    int lean = 0;
+    for (int round = 0; round < 800; ++round) {
+        negativePtLiterals = round % 4 < 2;
+        const int flags = round % 2 ? COMPONENT_CHECKS : 0;
+        Program p = randomProgram(rng, false);
+        struct Run {
+            std::vector<uint32_t> models;
+            uint32_t lookaheads, failed, choicePoints;
+            bool used;
+        };
+        auto run = [&](bool useLean) {
+            std::vector<uint32_t> found;
+            MODEL_GENERATOR g(&p.rules, &p.constraints, &p.weak, nullptr, nullptr, &found, 0, nullptr, flags,
+                              collectModel, nullptr, false, nullptr, false, false, false, false, 0, 0, {}, {});
+            g.useLean = useLean;
+            g.verifyLean = true;
+            g.run();
+            return Run{found, g.lookaheadCount, g.failedLookaheadCount, g.choicePoints, g.leanUsed};
+        };
+        Run withLean = run(true), without = run(false);
+        lean += withLean.used;
+        EXPECT_FALSE(without.used);
+        EXPECT_EQ(withLean.models, without.models) << "program " << round;
+        EXPECT_EQ(withLean.lookaheads, without.lookaheads) << "program " << round;
+        EXPECT_EQ(withLean.failed, without.failed) << "program " << round;
+        EXPECT_EQ(withLean.choicePoints, without.choicePoints) << "program " << round;
+    }
+    negativePtLiterals = true;
+    EXPECT_GT(lean, 600);
+}
+
 }  // namespace
 }  // namespace zeb
