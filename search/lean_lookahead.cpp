@@ -285,7 +285,7 @@ bool LeanLookahead::reactToSupportCount(uint32_t a, uint32_t count) {
     return true;
 }
 
-bool LeanLookahead::dropSupportedHead(uint32_t ri) {
+[[gnu::always_inline]] inline bool LeanLookahead::dropSupportedHead(uint32_t ri) {
     GROUND_RULE& r = rules_[ri];
     if (r.supportedHead == 0) return true;
     const Shape s = shapes_[ri];
@@ -301,7 +301,7 @@ bool LeanLookahead::dropSupportedHead(uint32_t ri) {
 
 bool LeanLookahead::ruleBodyFalse(uint32_t ri) {
     GROUND_RULE& r = rules_[ri];
-    if (components_) g_.dropSourcesOf(r);
+    if (components_) g_.dropSourcesOf(ri);
     if (r.state == 0) {
         set(r.state, 1);
         const Shape s = shapes_[ri];

@@ -479,8 +479,7 @@ bool LookaheadCache::lookaheadAll() {
                         if (rs[ri].state == 0 && openLiterals(rs[ri]) == 2) ++score;
                     for (uint32_t ri : parts[OccurrenceTable::NEGATIVE_BODY])
                         if (rs[ri].state == 0 && openLiterals(rs[ri]) == 2) ++score;
-                    for (uint32_t e : parts[OccurrenceTable::NEGATIVE_CONSTRAINT])
-                        if (g.hasTwoOpenLiterals(a, e)) ++score;
+                    score += g.countTwoOpenLiterals(a, parts[OccurrenceTable::NEGATIVE_CONSTRAINT]);
                     g.negativeScore[a] += score;
                     kinds |= NEGATIVE;
                     ++j;

@@ -410,18 +410,12 @@ void MODEL_GENERATOR::markComponentsNeedingCheck() {
     }
 }
 
-void MODEL_GENERATOR::flagComponent(int k) {
-    if (k < 0) return;
-    uint32_t c = static_cast<uint32_t>(k);
-    if (componentCheckable[c] && !componentQueued[c]) {
-        componentQueue.push_back(c);
-        componentQueued[c] = 1;
-    }
-}
-
+// Only the components on the queue are marked.
 void MODEL_GENERATOR::resetComponentQueue() {
-    std::fill(componentQueued.begin(), componentQueued.end(), 0);
-    componentQueue.clear();
+    while (!componentQueue.empty()) {
+        componentQueued[componentQueue.front()] = 0;
+        componentQueue.pop_front();
+    }
 }
 
 bool MODEL_GENERATOR::confirmMustBeTrueHead(GROUND_RULE& r, INTERPRETATION& I) {
@@ -451,13 +445,24 @@ bool MODEL_GENERATOR::confirmMustBeTrueHead(GROUND_RULE& r, INTERPRETATION& I) {
     return true;
 }
 
-bool MODEL_GENERATOR::hasTwoOpenLiterals(uint32_t atom, uint32_t entry) const {
-    if (!constraintsPacked) return openLiteralsOfUnsatisfied((*constraints)[entry]) == 2;
-    if (entry & CONSTRAINT_RECORD) return openLiteralsOfUnsatisfied((*constraints)[entry & ~CONSTRAINT_RECORD]) == 2;
+uint32_t MODEL_GENERATOR::countTwoOpenLiterals(uint32_t atom, Slice entries) const {
+    const std::vector<GROUND_CONSTRAINT>& cs = *constraints;
+    uint32_t n = 0;
+    if (!constraintsPacked) {
+        for (uint32_t e : entries) n += openLiteralsOfUnsatisfied(cs[e]) == 2;
+        return n;
+    }
     // A constraint of two literals has both open exactly when both atoms are
     // undefined.
-    const std::vector<uint8_t>& v = current->values;
-    return v[atom] == UNDEFINED && v[entry >> 1] == UNDEFINED;
+    const uint8_t* const v = current->values.data();
+    const bool open = v[atom] == UNDEFINED;
+    for (uint32_t e : entries) {
+        if (e & CONSTRAINT_RECORD)
+            n += openLiteralsOfUnsatisfied(cs[e & ~CONSTRAINT_RECORD]) == 2;
+        else
+            n += open && v[e >> 1] == UNDEFINED;
+    }
+    return n;
 }
 
 void MODEL_GENERATOR::scorePositive(uint32_t a) {
@@ -471,8 +476,7 @@ void MODEL_GENERATOR::scorePositive(uint32_t a) {
         }
     }
     if (parts.has(OccurrenceTable::POSITIVE_CONSTRAINT))
-        for (uint32_t e : parts[OccurrenceTable::POSITIVE_CONSTRAINT])
-            if (hasTwoOpenLiterals(a, e)) ++score;
+        score += countTwoOpenLiterals(a, parts[OccurrenceTable::POSITIVE_CONSTRAINT]);
     positiveScore[a] += score;
 }
 

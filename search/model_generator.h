@@ -110,13 +110,21 @@ public:
     void markPossibleSources();
     void resetAfterRun();
     void clearOccurrenceLists();
-    void flagComponent(int component);
+    // Queues a checkable component for the support check (no component: -1).
+    void flagComponent(int component) {
+        if (component < 0) return;
+        const uint32_t c = static_cast<uint32_t>(component);
+        if (componentCheckable[c] && !componentQueued[c]) {
+            componentQueue.push_back(c);
+            componentQueued[c] = 1;
+        }
+    }
     void resetComponentQueue();
     bool confirmMustBeTrueHead(GROUND_RULE& r, INTERPRETATION& I);
     void scorePositive(uint32_t atom);
-    // Whether the integrity constraint of an occurrence-table entry of the
-    // atom is not satisfied and has two undefined literals.
-    bool hasTwoOpenLiterals(uint32_t atom, uint32_t entry) const;
+    // How many integrity constraints of the atom's occurrence-table entries
+    // are not satisfied and have two undefined literals.
+    uint32_t countTwoOpenLiterals(uint32_t atom, Slice entries) const;
     void clearEventQueue() { eventQueue.clear(); }
     struct AggregateParts {
         const GROUND_SET* set;
@@ -226,9 +234,9 @@ public:
     bool checkComponentSupport(uint32_t component);
     bool propagateSupport(uint32_t component);
     // A rule's body became false: the atoms it was the source of lose it.
-    void dropSourcesOf(const GROUND_RULE& rule) {
-        uint32_t ri = static_cast<uint32_t>(&rule - rules->data());
-        if (mayBeSource[ri]) dropSourcesOfRule(ri);
+    void dropSourcesOf(const GROUND_RULE& rule) { dropSourcesOf(static_cast<uint32_t>(&rule - rules->data())); }
+    void dropSourcesOf(uint32_t rule) {
+        if (mayBeSource[rule]) dropSourcesOfRule(rule);
     }
     // Atom became true or must be true: the rules with it in the head stop
     // being sources for their head atoms in other components.
