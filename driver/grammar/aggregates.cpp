@@ -164,6 +164,12 @@ std::vector<TERM> unboundVariablesOf(const LITERAL& literal, const TERM_SET& bou
 
 namespace {
 
+// Whether the builtin a computes x as one of its outputs.
+bool bindsThroughOutput(const ATOM& a, const TERM& x) {
+    const BUILTIN_TYPE* b = builtinOf(a);
+    return b && b->hasOutput() && builtinBindsTerm(a, x);
+}
+
 // How the literals of a body bind its variables, ranked (see
 // AggregateCheck::rankVariables).
 struct VariableRanks {
@@ -245,13 +251,12 @@ BodyVariables::BodyVariables(const CONJUNCTION& body) {
         }
         TERM_SET vars;
         collectVariables(a.args, vars);
-        const BUILTIN_TYPE* b = builtinOf(a);
         for (const TERM& v : vars) {
             Use& u = at(v);
             u.inLiteral = true;
             if (!l.negated) u.positive = true;
             if (a.isBuiltin()) {
-                if (u.firstBuiltin == NONE && b && b->hasOutput() && builtinBindsTerm(a, v)) u.firstBuiltin = j;
+                if (u.firstBuiltin == NONE && bindsThroughOutput(a, v)) u.firstBuiltin = j;
             } else if (!l.negated && u.firstAtom == NONE) {
                 u.firstAtom = j;
             }
@@ -304,11 +309,6 @@ struct AggregateCheck {
     void forget(size_t i);
     bool rewriteWaiting();
 };
-
-bool bindsThroughOutput(const ATOM& a, const TERM& x) {
-    const BUILTIN_TYPE* b = builtinOf(a);
-    return b && b->hasOutput() && builtinBindsTerm(a, x);
-}
 
 // Binds, for aggregate i, the variables that the negated literals, builtins
 // and non-assignment aggregates of its canonical conjunction S need; false
